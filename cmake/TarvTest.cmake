@@ -1,0 +1,31 @@
+# tarv_add_test(<name> SOURCES ... LIBS ... [NETNS] [TIMEOUT s] [LABEL l])
+#
+# One QtTest executable per area. NETNS tests talk UDP to emulated devices:
+# they only ever run inside a private network namespace whose limited
+# broadcast route points at loopback, never in the machine's own.
+function(tarv_add_test name)
+    cmake_parse_arguments(T "NETNS" "TIMEOUT;LABEL" "SOURCES;LIBS" ${ARGN})
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 120)
+    endif()
+    if(NOT T_LABEL)
+        set(T_LABEL unit)
+    endif()
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test tarv_options)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    if(T_NETNS)
+        add_dependencies(${name} tarv-emulator)
+        target_compile_definitions(${name} PRIVATE
+            TARV_EMULATOR_PATH="$<TARGET_FILE:tarv-emulator>")
+        add_test(NAME ${name}
+                 COMMAND ${PROJECT_SOURCE_DIR}/tests/netns-run.sh $<TARGET_FILE:${name}>)
+        set(T_LABEL "${T_LABEL};netns")
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+    endif()
+    set_tests_properties(${name} PROPERTIES
+        TIMEOUT ${T_TIMEOUT}
+        LABELS "${T_LABEL}"
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime;ASAN_OPTIONS=detect_leaks=0")
+endfunction()

@@ -1,0 +1,107 @@
+#include "dialogs/infomes2.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+#include "images/imagecollection.h"
+
+InfoMes2::InfoMes2(QWidget *parent, const QString &name, bool modal) : QDialog(parent)
+{
+    setObjectName(name.isEmpty() ? QStringLiteral("InfoMes2") : name);
+    setModal(modal);
+    setWindowIcon(QIcon(images::pixmap(QStringLiteral("info.png"))));
+
+    InfoMes2Layout = new QVBoxLayout(this);
+    InfoMes2Layout->setObjectName(QStringLiteral("InfoMes2Layout"));
+    InfoMes2Layout->setContentsMargins(11, 11, 11, 11);
+    InfoMes2Layout->setSpacing(6);
+
+    layout7 = new QHBoxLayout();
+    layout7->setObjectName(QStringLiteral("layout7"));
+    layout7->setSpacing(6);
+
+    pixmapLabelIM1 = new QLabel(this);
+    pixmapLabelIM1->setObjectName(QStringLiteral("pixmapLabelIM1"));
+    pixmapLabelIM1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    pixmapLabelIM1->setMinimumSize(48, 48);
+    pixmapLabelIM1->setPixmap(images::pixmap(QStringLiteral("info2.png")));
+    pixmapLabelIM1->setScaledContents(true);
+    layout7->addWidget(pixmapLabelIM1);
+
+    textLabelIM = new QLabel(this);
+    textLabelIM->setObjectName(QStringLiteral("textLabelIM"));
+    textLabelIM->setTextFormat(Qt::RichText);
+    textLabelIM->setWordWrap(true);
+    textLabelIM->setAlignment(Qt::AlignCenter);
+    layout7->addWidget(textLabelIM);
+
+    spacer7 = new QSpacerItem(48, 20, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    layout7->addItem(spacer7);
+    InfoMes2Layout->addLayout(layout7);
+
+    layout8 = new QHBoxLayout();
+    layout8->setObjectName(QStringLiteral("layout8"));
+    layout8->setSpacing(6);
+    spacer8a = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
+    layout8->addItem(spacer8a);
+
+    pushButtonIMOK = new QPushButton(this);
+    pushButtonIMOK->setObjectName(QStringLiteral("pushButtonIMOK"));
+    pushButtonIMOK->setMinimumHeight(30);
+    pushButtonIMOK->setMaximumHeight(30);
+    pushButtonIMOK->setIcon(QIcon(images::pixmap(QStringLiteral("start.png"))));
+    layout8->addWidget(pushButtonIMOK);
+
+    spacer8b = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
+    layout8->addItem(spacer8b);
+    InfoMes2Layout->addLayout(layout8);
+
+    languageChange();
+    resize(QSize(400, 114).expandedTo(minimumSizeHint()));
+    fitToText();
+
+    connect(pushButtonIMOK, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void InfoMes2::SetText(const QString &rich_text)
+{
+    // Rich text takes a newline for a space; keep the line breaks meant.
+    QString text = rich_text;
+    text.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    textLabelIM->setText(text);
+    fitToText();
+}
+
+void InfoMes2::fitToText()
+{
+    // Before the first show the label's new text does not reach the layout by
+    // itself, and fonts are not final until the form is polished.
+    ensurePolished();
+    layout7->invalidate();
+    InfoMes2Layout->invalidate();
+    // The label wraps words, so a long message makes the window taller.
+    const int w = qMax(width(), 400);
+    const int h = InfoMes2Layout->hasHeightForWidth() ? InfoMes2Layout->totalHeightForWidth(w) : sizeHint().height();
+    setMinimumSize(400, qMax(h, minimumSizeHint().height()));
+    resize(w, qMax(114, h));
+}
+
+void InfoMes2::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        languageChange();
+    QDialog::changeEvent(event);
+}
+
+void InfoMes2::languageChange()
+{
+    setWindowTitle(tr("Information message"));
+    textLabelIM->setText(tr("textLabel1"));
+    pushButtonIMOK->setText(tr("&OK"));
+    pushButtonIMOK->setShortcut(QKeySequence(tr("Alt+O")));
+}

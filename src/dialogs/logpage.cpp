@@ -1,0 +1,68 @@
+#include "dialogs/logpage.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include <algorithm>
+
+namespace logpage
+{
+namespace
+{
+// The device clock counts years of this many seconds from 1 January 1900,
+// with a 30-second offset.
+constexpr std::uint32_t DeviceYear = 31557394;
+constexpr std::uint32_t ClockOffset = 30;
+} // namespace
+
+LogEntry decodeEntry(const unsigned char *record)
+{
+    LogEntry entry;
+    entry.time = (std::uint32_t(record[0]) << 24) | (std::uint32_t(record[1]) << 16) | (std::uint32_t(record[2]) << 8) |
+                 std::uint32_t(record[3]);
+    const char *text = reinterpret_cast<const char *>(record + 4);
+    const auto end = std::find(text, text + TextSize, '\0');
+    entry.text = QString::fromLatin1(text, int(end - text));
+    return entry;
+}
+
+QVector<LogEntry> orderedEntries(const unsigned char *firstPage, const unsigned char *secondPage, int count)
+{
+    count = std::clamp(count, 0, MaxEntries);
+    QVector<LogEntry> entries;
+    entries.reserve(count);
+    for (int k = 0; k < count; ++k) {
+        const unsigned char *record =
+            k < EntriesPerPage ? firstPage + EntrySize * k : secondPage + EntrySize * (k - EntriesPerPage);
+        entries.append(decodeEntry(record));
+    }
+    // Equal times put the later record first: reverse, then a stable sort.
+    std::reverse(entries.begin(), entries.end());
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const LogEntry &a, const LogEntry &b) { return a.time < b.time; });
+    for (int n = 0; n < entries.size(); ++n)
+        entries[n].rank = static_cast<std::int16_t>(n);
+    return entries;
+}
+
+QString timeText(std::uint32_t time, int timeZone)
+{
+    if (time > RunningTimeLimit) {
+        const std::uint32_t t = time - ClockOffset;
+        const int year = 1900 + int(t / DeviceYear);
+        const qint64 seconds = qint64(t % DeviceYear) + 3600 * qint64(timeZone);
+        // UTC so that no daylight-saving change moves the result.
+        const QDateTime start(QDate(year, 1, 1), QTime(0, 0), Qt::UTC);
+        return start.addSecs(seconds).toString(QStringLiteral("d. M. yyyy  h:mm:ss"));
+    }
+    const std::uint32_t days = time / 86400;
+    const std::uint32_t rest = time % 86400;
+    return QCoreApplication::translate("LOG", "Sys time: %1 days + %2:%3:%4")
+        .arg(days)
+        .arg(rest / 3600)
+        .arg((rest % 3600) / 60, 2, 10, QLatin1Char('0'))
+        .arg(rest % 60, 2, 10, QLatin1Char('0'));
+}
+} // namespace logpage

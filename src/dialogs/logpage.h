@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+#include <cstdint>
+
+// The entries of a device's error or success log, as its two log pages carry
+// them: 21 records of 68 bytes per page, each a big-endian 32-bit time (0 for
+// an empty record) followed by up to 64 Latin-1 characters ended by a zero.
+namespace logpage
+{
+constexpr int EntriesPerPage = 21;
+constexpr int MaxEntries = 2 * EntriesPerPage;
+constexpr int EntrySize = 68;
+constexpr int TextSize = EntrySize - 4;
+// The bytes of a page, counted from its first record, that a viewer keeps.
+constexpr int PageDataSize = 1500;
+// Up to this many seconds a time is the device's running time; above it,
+// the device clock.
+constexpr std::uint32_t RunningTimeLimit = 63114788;
+
+struct LogEntry
+{
+    std::int16_t rank = 0; // place in time order
+    std::uint32_t time = 0;
+    QString text;
+};
+
+// One record; record points at EntrySize readable bytes.
+LogEntry decodeEntry(const unsigned char *record);
+
+// The first count entries (clamped to 0..MaxEntries) of a log, entries 0..20
+// from the first page and 21..41 from the second, each page given from its
+// first record with at least PageDataSize bytes. Returned in time order,
+// rank set: earliest first, and among equal times the later record first.
+QVector<LogEntry> orderedEntries(const unsigned char *firstPage, const unsigned char *secondPage, int count);
+
+// A time as the viewer shows it. Running time: "Sys time: D days + H:MM:SS".
+// Clock time: "d. M. yyyy  h:mm:ss", moved by one hour per step of timeZone
+// (0 UTC, 1 Europe).
+QString timeText(std::uint32_t time, int timeZone);
+} // namespace logpage

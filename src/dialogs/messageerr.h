@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QColor>
+#include <QDialog>
+#include <QString>
+
+class QEvent;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QSpacerItem;
+class QVBoxLayout;
+
+// Error or notice in a caller-chosen colour; shown with show(), never waits.
+// The text is shown as plain text: it often carries file names and device
+// data, which must never be taken for markup.
+class MessageErr : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit MessageErr(QWidget *parent = nullptr, const QString &name = QString(), bool modal = true);
+
+public slots:
+    virtual void ShowText(const QString &aText, const QColor &aColor);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void fitToText();
+
+protected slots:
+    virtual void languageChange();
+
+public:
+    QLabel *pixmapLabelMeEr2 = nullptr;
+    QLabel *textLabelMeEr = nullptr;
+    QPushButton *pushButtonMeEr = nullptr;
+    QVBoxLayout *MessageErrLayout = nullptr;
+    QHBoxLayout *layoutMeEr115 = nullptr;
+    QSpacerItem *spacerMeEr = nullptr;
+    QHBoxLayout *layoutMeEr144 = nullptr;
+    QSpacerItem *spacerMeEr144a = nullptr;
+    QSpacerItem *spacerMeEr144b = nullptr;
+};

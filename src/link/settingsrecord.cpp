@@ -1,0 +1,253 @@
+#include "link/settingsrecord.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "link/addresstext.h"
+
+namespace tconf
+{
+const QString &fileName()
+{
+    static const QString name = QStringLiteral("tconf.ini");
+    return name;
+}
+
+const QString &defaultLogName()
+{
+    static const QString name = QStringLiteral("monitor.log");
+    return name;
+}
+} // namespace tconf
+
+SettingsRecord SettingsRecord::defaultFile()
+{
+    SettingsRecord r;
+    r.saveInterval = 1;
+    r.saveUnitMinutes = 1;
+    r.rewriteLog = 1;
+    return r;
+}
+
+SettingsRecord SettingsRecord::mainWindowDefaults()
+{
+    SettingsRecord r;
+    r.saveInterval = 30;
+    r.useLogFile = 1;
+    r.logFileName = tconf::defaultLogName();
+    return r;
+}
+
+SettingsRecord SettingsRecord::preferencesDefaults()
+{
+    SettingsRecord r;
+    r.saveInterval = 1;
+    r.saveUnitMinutes = 1;
+    r.rewriteLog = 1;
+    r.logFileName = tconf::defaultLogName();
+    return r;
+}
+
+int SettingsRecord::backgroundIntervalMs() const
+{
+    const qint64 unit = saveUnitMinutes != 0 ? 60000 : 1000;
+    const qint64 ms = std::max<qint64>(saveInterval, 1) * unit;
+    return int(std::min<qint64>(ms, INT_MAX));
+}
+
+bool SettingsRecord::operator==(const SettingsRecord &other) const
+{
+    return bgMonitoring == other.bgMonitoring && saveInterval == other.saveInterval &&
+           saveUnitMinutes == other.saveUnitMinutes && useLogFile == other.useLogFile &&
+           floatingColours == other.floatingColours && rewriteLog == other.rewriteLog &&
+           std::memcmp(ScanIpTable, other.ScanIpTable, sizeof ScanIpTable) == 0 && logFileName == other.logFileName;
+}
+
+bool fitsLogFileName(const QString &name)
+{
+    if (name.size() > tconf::MaxNameLength)
+        return false;
+    return std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() <= 255; });
+}
+
+QByteArray encodeSettingsRecord(const SettingsRecord &record)
+{
+    if (record.logFileName.size() > tconf::MaxNameLength)
+        return {};
+    const int n = int(record.logFileName.size());
+    QByteArray data(tconf::MinimumSize + n, '\0');
+    auto *p = reinterpret_cast<unsigned char *>(data.data());
+    p[0] = record.bgMonitoring;
+    p[1] = static_cast<unsigned char>(record.saveInterval & 0xff);
+    p[2] = static_cast<unsigned char>(record.saveInterval >> 8);
+    p[3] = record.saveUnitMinutes;
+    p[4] = record.useLogFile;
+    p[5] = record.floatingColours;
+    p[6] = record.rewriteLog;
+    std::memcpy(p + tconf::TableOffset, record.ScanIpTable, tconf::TableSize);
+    p[tconf::NameLengthOffset] = static_cast<unsigned char>(n);
+    for (int i = 0; i < n; ++i)
+        p[tconf::MinimumSize + i] = latin1Code(record.logFileName.at(i));
+    return data;
+}
+
+bool decodeSettingsRecord(const QByteArray &data, SettingsRecord &out)
+{
+    if (data.size() < tconf::MinimumSize)
+        return false;
+    const auto *p = reinterpret_cast<const unsigned char *>(data.constData());
+    SettingsRecord r;
+    r.bgMonitoring = p[0];
+    r.saveInterval = static_cast<std::uint16_t>(p[1] | (p[2] << 8));
+    r.saveUnitMinutes = p[3];
+    r.useLogFile = p[4];
+    r.floatingColours = p[5];
+    r.rewriteLog = p[6];
+    std::memcpy(r.ScanIpTable, p + tconf::TableOffset, tconf::TableSize);
+    const int wanted = p[tconf::NameLengthOffset];
+    const int present = std::min<int>(wanted, int(data.size()) - tconf::MinimumSize);
+    r.logFileName = QString::fromLatin1(data.constData() + tconf::MinimumSize, present);
+    out = r;
+    return true;
+}
+
+bool readSettingsRecord(QIODevice *device, SettingsRecord &out)
+{
+    if (!device)
+        return false;
+    QByteArray data = device->read(tconf::MinimumSize);
+    if (data.size() < tconf::MinimumSize)
+        return false;
+    const int n = static_cast<unsigned char>(data.at(tconf::NameLengthOffset));
+    if (n > 0)
+        data.append(device->read(n));
+    return decodeSettingsRecord(data, out);
+}
+
+QString settingsFilePath(const QString &folder)
+{
+    return folder.isEmpty() ? tconf::fileName() : QDir(folder).filePath(tconf::fileName());
+}
+
+QString logFilePath(const QString &folder, const QString &name)
+{
+    if (folder.isEmpty() || QDir::isAbsolutePath(name))
+        return name;
+    return QDir(folder).filePath(name);
+}
+
+bool readSettingsFile(const QString &path, SettingsRecord &out)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return readSettingsRecord(&file, out);
+}
+
+namespace
+{
+bool saveWhole(const QString &path, const QByteArray &data)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(data) != data.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+} // namespace
+
+bool writeSettingsFile(const QString &path, const SettingsRecord &record)
+{
+    if (!fitsLogFileName(record.logFileName))
+        return false;
+    return saveWhole(path, encodeSettingsRecord(record));
+}
+
+bool patchScanTable(const QString &path, const unsigned char table[tconf::TableSize])
+{
+    QByteArray image;
+    QFile existing(path);
+    if (existing.exists()) {
+        // An existing file that cannot be read must not be replaced by one
+        // made of zeros: its options and name would be lost.
+        if (!existing.open(QIODevice::ReadOnly))
+            return false;
+        image = existing.readAll();
+        existing.close();
+    }
+    if (image.size() < tconf::PatchedNewSize)
+        image.append(QByteArray(tconf::PatchedNewSize - image.size(), '\0'));
+    std::memcpy(image.data() + tconf::TableOffset, table, tconf::TableSize);
+    return saveWhole(path, image);
+}
+
+TableFileStatus readScanTableFile(const QString &path, unsigned char out[tconf::TableSize])
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return TableFileStatus::CannotOpen;
+    // Read one byte more than needed so a longer file is caught even where
+    // size() cannot tell (pipes, devices).
+    const QByteArray data = file.read(tconf::TableSize + 1);
+    if (data.size() != tconf::TableSize)
+        return TableFileStatus::WrongSize;
+    std::memcpy(out, data.constData(), tconf::TableSize);
+    return TableFileStatus::Ok;
+}
+
+bool writeScanTableFile(const QString &path, const unsigned char table[tconf::TableSize])
+{
+    return saveWhole(path, QByteArray(reinterpret_cast<const char *>(table), tconf::TableSize));
+}
+
+namespace
+{
+// Emptying is destructive, so only a file that can be nothing but a monitor
+// log (or nothing at all) is touched.
+bool looksLikeMonitorLog(const QFileInfo &info)
+{
+    if (!info.exists())
+        return true;
+    return info.isFile() && info.size() % tconf::LogRecordSize == 0;
+}
+} // namespace
+
+StartupSettings loadStartupSettings(const QString &folder)
+{
+    StartupSettings result;
+    const QString path = settingsFilePath(folder);
+    if (!readSettingsFile(path, result.working)) {
+        // Failing to write the default is not reported: the program works
+        // with its defaults either way.
+        writeSettingsFile(path, SettingsRecord::defaultFile());
+        result.working = SettingsRecord::mainWindowDefaults();
+        result.defaultWritten = true;
+    }
+    if (result.working.rewriteLog != 1)
+        return result;
+    if (result.working.logFileName.isEmpty())
+        result.working.logFileName = tconf::defaultLogName();
+    const QString logPath = logFilePath(folder, result.working.logFileName);
+    const QFileInfo info(logPath);
+    if (!looksLikeMonitorLog(info)) {
+        result.message = QStringLiteral("File ") + result.working.logFileName +
+                         QStringLiteral("\n isn't a monitor log file.\nIt was not emptied.");
+        return result;
+    }
+    QFile log(logPath);
+    if (log.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        log.close();
+        result.logEmptied = true;
+    }
+    return result;
+}

@@ -1,0 +1,474 @@
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <climits>
+#include <cstring>
+
+#include "link/settingsrecord.h"
+
+namespace
+{
+QString fixture(const char *name)
+{
+    return QStringLiteral(TARV_FIXTURES "/") + QLatin1String(name);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void putFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    QCOMPARE(f.write(data), data.size());
+}
+
+QByteArray defaultFileBytes()
+{
+    QByteArray expected(88, '\0');
+    expected[1] = 1;
+    expected[3] = 1;
+    expected[6] = 1;
+    return expected;
+}
+
+SettingsRecord sampleRecord()
+{
+    SettingsRecord r;
+    r.bgMonitoring = 1;
+    r.saveInterval = 0x1234;
+    r.saveUnitMinutes = 1;
+    r.useLogFile = 1;
+    r.floatingColours = 1;
+    r.rewriteLog = 0;
+    for (int i = 0; i < tconf::TableSize; ++i)
+        r.ScanIpTable[i] = static_cast<unsigned char>(i + 1);
+    r.logFileName = QStringLiteral("bg7.log");
+    return r;
+}
+} // namespace
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+private slots:
+    void defaultFileIsTheDocumentedBytes();
+    void roundTrip_data();
+    void roundTrip();
+    void layoutIsLittleEndianWithNameAfterTable();
+    void nameFit_data();
+    void nameFit();
+    void tooLongNameIsNeverWritten();
+    void shortData_data();
+    void shortData();
+    void fixtures_data();
+    void fixtures();
+    void readerStopsAtTheRecordsEnd();
+
+    void firstStartWritesDefaultFile();
+    void secondStartEmptiesMonitorLog();
+    void shortFileIsReplacedAtStartup();
+    void startupLogGuard_data();
+    void startupLogGuard();
+    void oddRewriteValueEmptiesNothing();
+    void startupInMissingFolder();
+
+    void patch_data();
+    void patch();
+    void patchFailures();
+    void tableFiles();
+    void backgroundInterval_data();
+    void backgroundInterval();
+};
+
+void TestSettings::defaultFileIsTheDocumentedBytes()
+{
+    QCOMPARE(encodeSettingsRecord(SettingsRecord::defaultFile()), defaultFileBytes());
+
+    const SettingsRecord w = SettingsRecord::mainWindowDefaults();
+    QCOMPARE(int(w.bgMonitoring), 0);
+    QCOMPARE(int(w.saveInterval), 30);
+    QCOMPARE(int(w.saveUnitMinutes), 0);
+    QCOMPARE(int(w.useLogFile), 1);
+    QCOMPARE(int(w.floatingColours), 0);
+    QCOMPARE(int(w.rewriteLog), 0);
+    QCOMPARE(w.logFileName, QStringLiteral("monitor.log"));
+
+    const SettingsRecord p = SettingsRecord::preferencesDefaults();
+    QVERIFY2(p.bgMonitoring == 0 && p.saveInterval == 1 && p.saveUnitMinutes == 1 && p.useLogFile == 0 &&
+                 p.floatingColours == 0 && p.rewriteLog == 1 && p.logFileName == QStringLiteral("monitor.log"),
+             "the preferences dialog's own defaults differ from both the file's and the main window's");
+}
+
+void TestSettings::roundTrip_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("empty name") << QString();
+    QTest::newRow("seven characters") << QStringLiteral("bg7.log");
+    QTest::newRow("latin-1 accents") << QStringLiteral("journ\u00e9e-\u00ff.log");
+    QTest::newRow("255 characters") << QString(255, QLatin1Char('n'));
+}
+
+void TestSettings::roundTrip()
+{
+    QFETCH(QString, name);
+    SettingsRecord r = sampleRecord();
+    r.logFileName = name;
+    const QByteArray data = encodeSettingsRecord(r);
+    QCOMPARE(data.size(), 88 + qsizetype(name.size()));
+
+    SettingsRecord back;
+    QVERIFY(decodeSettingsRecord(data, back));
+    QVERIFY2(back == r, "a record must read back exactly as written");
+
+    QTemporaryDir dir;
+    const QString path = settingsFilePath(dir.path());
+    QVERIFY(writeSettingsFile(path, r));
+    QCOMPARE(fileBytes(path), data);
+    SettingsRecord fromFile;
+    QVERIFY(readSettingsFile(path, fromFile));
+    QVERIFY(fromFile == r);
+}
+
+void TestSettings::layoutIsLittleEndianWithNameAfterTable()
+{
+    const QByteArray data = encodeSettingsRecord(sampleRecord());
+    QCOMPARE(data.size(), 95); // a 7-character name ends the file at byte 94
+    QCOMPARE(quint8(data[0]), quint8(1));
+    QCOMPARE(quint8(data[1]), quint8(0x34));
+    QCOMPARE(quint8(data[2]), quint8(0x12));
+    QCOMPARE(quint8(data[7]), quint8(1));
+    QCOMPARE(quint8(data[86]), quint8(80));
+    QCOMPARE(quint8(data[87]), quint8(7));
+    QCOMPARE(data.mid(88), QByteArray("bg7.log"));
+}
+
+void TestSettings::nameFit_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("empty") << QString() << true;
+    QTest::newRow("255 characters") << QString(255, QLatin1Char('a')) << true;
+    QTest::newRow("256 characters") << QString(256, QLatin1Char('a')) << false;
+    QTest::newRow("latin-1 letter") << QStringLiteral("\u00e9t\u00e9.log") << true;
+    QTest::newRow("cyrillic letter") << QStringLiteral("\u0436.log") << false;
+}
+
+void TestSettings::nameFit()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, fits);
+    QCOMPARE(fitsLogFileName(name), fits);
+
+    // The record format itself keeps a character above 255 as 0.
+    if (name.size() <= 255) {
+        SettingsRecord r;
+        r.logFileName = name;
+        const QByteArray data = encodeSettingsRecord(r);
+        QCOMPARE(data.size(), 88 + qsizetype(name.size()));
+        for (int i = 0; i < name.size(); ++i)
+            QCOMPARE(quint8(data[88 + i]), quint8(name.at(i).unicode() > 255 ? 0 : name.at(i).unicode()));
+    }
+}
+
+void TestSettings::tooLongNameIsNeverWritten()
+{
+    QTemporaryDir dir;
+    const QString path = settingsFilePath(dir.path());
+    putFile(path, fileBytes(fixture("named.ini")));
+
+    SettingsRecord r = sampleRecord();
+    r.logFileName = QString(256, QLatin1Char('x'));
+    QVERIFY2(encodeSettingsRecord(r).isEmpty(), "a 256-character name must not be stored as a shorter one");
+    QVERIFY(!writeSettingsFile(path, r));
+    r.logFileName = QStringLiteral("\u0436.log");
+    QVERIFY(!writeSettingsFile(path, r));
+    QCOMPARE(fileBytes(path), fileBytes(fixture("named.ini")));
+}
+
+void TestSettings::shortData_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("empty") << 0 << false;
+    QTest::newRow("one byte") << 1 << false;
+    QTest::newRow("87 bytes") << 87 << false;
+    QTest::newRow("88 bytes") << 88 << true;
+}
+
+void TestSettings::shortData()
+{
+    QFETCH(int, size);
+    QFETCH(bool, valid);
+    QByteArray data(size, '\x01');
+    if (size > 87)
+        data[87] = 0; // no name
+    SettingsRecord out = sampleRecord();
+    QCOMPARE(decodeSettingsRecord(data, out), valid);
+    if (!valid)
+        QVERIFY2(out == sampleRecord(), "a rejected record must leave the working settings alone");
+
+    QTemporaryDir dir;
+    const QString path = settingsFilePath(dir.path());
+    putFile(path, data);
+    SettingsRecord fromFile = sampleRecord();
+    QCOMPARE(readSettingsFile(path, fromFile), valid);
+    if (!valid)
+        QVERIFY(fromFile == sampleRecord());
+}
+
+void TestSettings::fixtures_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<int>("bg");
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<int>("rewrite");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("named") << fixture("named.ini") << true << 1 << 90 << 0 << 0 << QStringLiteral("bg7.log");
+    QTest::newRow("odd option values") << fixture("oddvalues.ini") << true << 2 << 0x1234 << 255 << 2 << QString();
+    QTest::newRow("name cut short") << fixture("cutname.ini") << true << 0 << 5 << 0 << 1 << QStringLiteral("cut.");
+    QTest::newRow("87 bytes") << fixture("short87.ini") << false << 0 << 0 << 0 << 0 << QString();
+}
+
+void TestSettings::fixtures()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, valid);
+    SettingsRecord r;
+    QCOMPARE(readSettingsFile(file, r), valid);
+    if (!valid)
+        return;
+    QFETCH(int, bg);
+    QFETCH(int, interval);
+    QFETCH(int, unit);
+    QFETCH(int, rewrite);
+    QFETCH(QString, name);
+    QCOMPARE(int(r.bgMonitoring), bg);
+    QCOMPARE(int(r.saveInterval), interval);
+    QCOMPARE(int(r.saveUnitMinutes), unit);
+    QCOMPARE(int(r.rewriteLog), rewrite);
+    QCOMPARE(r.logFileName, name);
+    const unsigned char first[8] = {192, 168, 1, 5, 10, 0, 0, 1};
+    QVERIFY(std::memcmp(r.ScanIpTable, first, 8) == 0);
+}
+
+void TestSettings::readerStopsAtTheRecordsEnd()
+{
+    // A device holding more than one record is read one record at a time.
+    QByteArray data = encodeSettingsRecord(sampleRecord()) + encodeSettingsRecord(SettingsRecord::defaultFile());
+    QBuffer buffer(&data);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    SettingsRecord a;
+    SettingsRecord b;
+    QVERIFY(readSettingsRecord(&buffer, a));
+    QVERIFY(readSettingsRecord(&buffer, b));
+    QVERIFY(a == sampleRecord());
+    QVERIFY(b == SettingsRecord::defaultFile());
+    QVERIFY(!readSettingsRecord(&buffer, b));
+}
+
+void TestSettings::firstStartWritesDefaultFile()
+{
+    QTemporaryDir dir;
+    const StartupSettings s = loadStartupSettings(dir.path());
+    QCOMPARE(fileBytes(settingsFilePath(dir.path())), defaultFileBytes());
+    QVERIFY(s.defaultWritten);
+    QVERIFY2(s.working == SettingsRecord::mainWindowDefaults(), "the working settings are not those of the file");
+    QVERIFY2(!s.logEmptied && !QFileInfo::exists(dir.filePath(QStringLiteral("monitor.log"))),
+             "a first start empties no log file");
+    QVERIFY(s.message.isEmpty());
+}
+
+void TestSettings::secondStartEmptiesMonitorLog()
+{
+    QTemporaryDir dir;
+    loadStartupSettings(dir.path());
+    const StartupSettings s = loadStartupSettings(dir.path());
+    QVERIFY(!s.defaultWritten);
+    QCOMPARE(int(s.working.rewriteLog), 1);
+    QCOMPARE(s.working.logFileName, QStringLiteral("monitor.log"));
+    QVERIFY(s.logEmptied);
+    const QFileInfo log(dir.filePath(QStringLiteral("monitor.log")));
+    QVERIFY2(log.exists() && log.size() == 0, "the empty name means monitor.log, created empty");
+    QCOMPARE(fileBytes(settingsFilePath(dir.path())), defaultFileBytes());
+}
+
+void TestSettings::shortFileIsReplacedAtStartup()
+{
+    QTemporaryDir dir;
+    putFile(settingsFilePath(dir.path()), fileBytes(fixture("short87.ini")));
+    const StartupSettings s = loadStartupSettings(dir.path());
+    QVERIFY(s.defaultWritten);
+    QCOMPARE(fileBytes(settingsFilePath(dir.path())), defaultFileBytes());
+    QVERIFY(s.working == SettingsRecord::mainWindowDefaults());
+}
+
+void TestSettings::startupLogGuard_data()
+{
+    QTest::addColumn<int>("size"); // -1: no file, -2: a folder of that name
+    QTest::addColumn<bool>("emptied");
+    QTest::newRow("missing") << -1 << true;
+    QTest::newRow("empty") << 0 << true;
+    QTest::newRow("two records") << 256 << true;
+    QTest::newRow("100 bytes") << 100 << false;
+    QTest::newRow("one record and a byte") << 129 << false;
+    QTest::newRow("a folder") << -2 << false;
+}
+
+void TestSettings::startupLogGuard()
+{
+    QFETCH(int, size);
+    QFETCH(bool, emptied);
+    QTemporaryDir dir;
+    SettingsRecord r = sampleRecord();
+    r.rewriteLog = 1;
+    r.logFileName = QStringLiteral("run.log");
+    QVERIFY(writeSettingsFile(settingsFilePath(dir.path()), r));
+    const QString logPath = dir.filePath(QStringLiteral("run.log"));
+    const QByteArray content(qMax(size, 0), 'L');
+    if (size >= 0)
+        putFile(logPath, content);
+    else if (size == -2)
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("run.log")));
+
+    const StartupSettings s = loadStartupSettings(dir.path());
+    QVERIFY(s.working == r);
+    QCOMPARE(s.logEmptied, emptied);
+    QCOMPARE(s.message.isEmpty(), emptied);
+    if (emptied) {
+        QCOMPARE(QFileInfo(logPath).size(), qint64(0));
+    } else if (size >= 0) {
+        QVERIFY2(fileBytes(logPath) == content, "a file that is no monitor log must be left as it is");
+        QVERIFY(s.message.contains(QStringLiteral("run.log")));
+    } else {
+        QVERIFY(QFileInfo(logPath).isDir());
+    }
+}
+
+void TestSettings::oddRewriteValueEmptiesNothing()
+{
+    // rewriteLog 2 is not 1: the start-up leaves the log alone.
+    QTemporaryDir dir;
+    putFile(settingsFilePath(dir.path()), fileBytes(fixture("oddvalues.ini")));
+    const StartupSettings s = loadStartupSettings(dir.path());
+    QVERIFY(!s.defaultWritten && !s.logEmptied);
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("monitor.log"))));
+    QCOMPARE(fileBytes(settingsFilePath(dir.path())), fileBytes(fixture("oddvalues.ini")));
+}
+
+void TestSettings::startupInMissingFolder()
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("no/such/folder"));
+    const StartupSettings s = loadStartupSettings(missing);
+    QVERIFY(s.working == SettingsRecord::mainWindowDefaults());
+    QVERIFY(!QFileInfo::exists(missing));
+}
+
+void TestSettings::patch_data()
+{
+    QTest::addColumn<QByteArray>("before"); // null: no file
+    QTest::addColumn<int>("size");
+    QTest::newRow("no file") << QByteArray() << 89;
+    QTest::newRow("empty file") << QByteArray("") << 89;
+    QTest::newRow("50 bytes") << QByteArray(50, '\xAA') << 89;
+    QTest::newRow("88 bytes") << defaultFileBytes() << 89;
+    QTest::newRow("named file") << fileBytes(fixture("named.ini")) << 95;
+    QTest::newRow("2000 bytes") << QByteArray(2000, '\x55') << 2000;
+}
+
+void TestSettings::patch()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(int, size);
+    QTemporaryDir dir;
+    const QString path = settingsFilePath(dir.path());
+    if (!before.isNull())
+        putFile(path, before);
+    unsigned char table[tconf::TableSize];
+    for (int i = 0; i < tconf::TableSize; ++i)
+        table[i] = static_cast<unsigned char>(200 - i);
+    QVERIFY(patchScanTable(path, table));
+
+    const QByteArray after = fileBytes(path);
+    QCOMPARE(after.size(), size);
+    QVERIFY2(std::memcmp(after.constData() + 7, table, 80) == 0, "the whole table must be in bytes 7 to 86");
+    for (int i = 0; i < after.size(); ++i) {
+        if (i >= 7 && i < 87)
+            continue;
+        const char old = i < before.size() ? before[i] : '\0';
+        QVERIFY2(after[i] == old, qPrintable(QStringLiteral("byte %1 outside the table changed").arg(i)));
+    }
+}
+
+void TestSettings::patchFailures()
+{
+    QTemporaryDir dir;
+    const unsigned char table[tconf::TableSize] = {1, 2, 3, 4};
+    const QString inMissingFolder = dir.filePath(QStringLiteral("missing/tconf.ini"));
+    QVERIFY(!patchScanTable(inMissingFolder, table));
+    QVERIFY(!QFileInfo::exists(inMissingFolder));
+
+    // An existing path that cannot be read is not replaced by zeros.
+    const QString folder = dir.filePath(QStringLiteral("tconf.ini"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("tconf.ini")));
+    QVERIFY(!patchScanTable(folder, table));
+    QVERIFY(QFileInfo(folder).isDir());
+}
+
+void TestSettings::tableFiles()
+{
+    QTemporaryDir dir;
+    unsigned char table[tconf::TableSize];
+    QCOMPARE(readScanTableFile(fixture("table80.dat"), table), TableFileStatus::Ok);
+    QCOMPARE(int(table[0]), 1);
+    QCOMPARE(int(table[79]), 80);
+
+    const QString out = dir.filePath(QStringLiteral("copy.dat"));
+    QVERIFY(writeScanTableFile(out, table));
+    QCOMPARE(fileBytes(out), fileBytes(fixture("table80.dat")));
+
+    unsigned char untouched[tconf::TableSize] = {};
+    QCOMPARE(readScanTableFile(fixture("table79.dat"), untouched), TableFileStatus::WrongSize);
+    QCOMPARE(readScanTableFile(fixture("table81.dat"), untouched), TableFileStatus::WrongSize);
+    QCOMPARE(readScanTableFile(dir.filePath(QStringLiteral("none.dat")), untouched), TableFileStatus::CannotOpen);
+    QCOMPARE(int(untouched[0]), 0);
+
+    QVERIFY(!writeScanTableFile(dir.filePath(QStringLiteral("missing/t.dat")), table));
+}
+
+void TestSettings::backgroundInterval_data()
+{
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<int>("ms");
+    QTest::newRow("1 s") << 1 << 0 << 1000;
+    QTest::newRow("30 s") << 30 << 0 << 30000;
+    QTest::newRow("5 min") << 5 << 1 << 300000;
+    QTest::newRow("unit 255 counts minutes") << 2 << 255 << 120000;
+    QTest::newRow("0 is one unit, never a busy timer") << 0 << 0 << 1000;
+    QTest::newRow("65535 min does not overflow") << 65535 << 1 << INT_MAX;
+}
+
+void TestSettings::backgroundInterval()
+{
+    QFETCH(int, interval);
+    QFETCH(int, unit);
+    QFETCH(int, ms);
+    SettingsRecord r;
+    r.saveInterval = static_cast<std::uint16_t>(interval);
+    r.saveUnitMinutes = static_cast<unsigned char>(unit);
+    QCOMPARE(r.backgroundIntervalMs(), ms);
+}
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"

@@ -1,0 +1,17 @@
+#!/bin/sh
+# Installs what is missing, builds the tool and starts it.
+#
+#   tools/run.sh          start the tool on this machine's network
+#   tools/run.sh --demo   start it beside emulated devices in a private
+#                         network namespace (needs root, or unprivileged
+#                         user namespaces); nothing leaves this machine
+set -e
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/tools/deps.sh" --gui
+build="$top/build"
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)" --target tarvmanager tarv-emulator
+if [ "${1:-}" != "--demo" ]; then
+    exec "$build/src/tarvmanager"
+fi
+exec "$top/tests/netns-run.sh" "$top/tools/demo-inside.sh" "$build"
