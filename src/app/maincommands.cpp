@@ -80,7 +80,7 @@ bool MainWindow::DafaultSet()
         info->show();
         if (packetTimers[6] != NoTimer)
             killTimer(packetTimers[6]);
-        packetTimers[6] = startTimer(3000);
+        packetTimers[6] = startTimer(3000, Qt::PreciseTimer);
         return true;
     }
     showError(tr("Error: Default values can't  be set."), 150, 10, 10);
@@ -139,7 +139,7 @@ void MainWindow::SendNewIP(std::uint32_t ip)
     destination = DeviceSocket::Broadcast;
     mainSocket->send(searchRequest(request), destination, scanPort);
     sendLength = packet::MainLength;
-    packetTimers[4] = startTimer(800);
+    packetTimers[4] = startTimer(800, Qt::PreciseTimer);
 }
 
 void MainWindow::newIPRescanTick()

@@ -28,7 +28,8 @@ bool accepts(std::uint32_t from, std::uint32_t sender)
 DeviceSocket::DeviceSocket(QObject *parent) : QObject(parent), m_socket(new QUdpSocket(this))
 {
     connect(m_socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
-        if (e != QAbstractSocket::TemporaryError)
+        // "Nothing to read" and a wait that ran out are no failures of the socket.
+        if (e != QAbstractSocket::TemporaryError && e != QAbstractSocket::SocketTimeoutError)
             m_failed = true;
     });
     // Bound at once so that waits really wait (an unbound socket returns at once).

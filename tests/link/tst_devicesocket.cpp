@@ -81,6 +81,8 @@ void TestDeviceSocket::silentWaitLastsItsLimit()
     t.start();
     QVERIFY2(!s.waitForDatagram(300, DeviceA), "a datagram from another device must not end the wait");
     QVERIFY2(t.elapsed() >= 290 && t.elapsed() < 600, qPrintable(QString::number(t.elapsed())));
+    QVERIFY2(!s.hasError(), "a wait that runs out is no socket failure");
+    QVERIFY2(!s.waitForDatagram(200, DeviceA) && t.elapsed() >= 480, "the next wait waits again");
 }
 
 void TestDeviceSocket::broadcastReachesListener()

@@ -1,0 +1,117 @@
+#include "config/dhcppage.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "config/pagekit.h"
+
+using namespace editor;
+
+namespace
+{
+// One server's widgets in creation order: enable box, "From" label,
+// "Gateway" label, From field, Gateway field, "To" label, "Netmask" label,
+// To field, Netmask field. They take two grid rows from row on.
+struct ServerRow
+{
+    QCheckBox *&enable;
+    QLabel *&fromLabel;
+    QLabel *&gatewayLabel;
+    QLineEdit *&from;
+    QLineEdit *&gateway;
+    QLabel *&toLabel;
+    QLabel *&maskLabel;
+    QLineEdit *&to;
+    QLineEdit *&mask;
+};
+
+void buildServer(QGroupBox *box, QGridLayout *grid, int row, const ServerRow &w, const QString &suffix)
+{
+    w.enable = new QCheckBox(box);
+    w.enable->setObjectName(QStringLiteral("checkBoxDHCP1") + suffix);
+    w.fromLabel = makeLabel(box, QStringLiteral("textLabel1_2") + suffix);
+    w.gatewayLabel = makeLabel(box, QStringLiteral("textLabel3_3") + suffix);
+    w.from = makeIpField(box, QStringLiteral("lineEditDHCP1") + suffix);
+    w.gateway = makeIpField(box, QStringLiteral("lineEditDHCP3") + suffix);
+    w.toLabel = makeLabel(box, QStringLiteral("textLabel2_3") + suffix);
+    w.maskLabel = makeLabel(box, QStringLiteral("textLabel4_2") + suffix);
+    w.to = makeIpField(box, QStringLiteral("lineEditDHCP2") + suffix);
+    w.mask = makeIpField(box, QStringLiteral("lineEditDHCP4") + suffix);
+    w.fromLabel->setBuddy(w.from);
+    w.gatewayLabel->setBuddy(w.gateway);
+    w.toLabel->setBuddy(w.to);
+    w.maskLabel->setBuddy(w.mask);
+
+    grid->addWidget(w.enable, row, 0);
+    grid->addWidget(w.fromLabel, row, 1);
+    grid->addWidget(w.gatewayLabel, row + 1, 1);
+    grid->addWidget(w.from, row, 2);
+    grid->addWidget(w.gateway, row + 1, 2);
+    grid->addWidget(w.toLabel, row, 3);
+    grid->addWidget(w.maskLabel, row + 1, 3);
+    grid->addWidget(w.to, row, 4);
+    grid->addWidget(w.mask, row + 1, 4);
+}
+} // namespace
+
+DhcpPage::DhcpPage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TabPage_3"));
+    QVBoxLayout *layout = pageLayout(this);
+
+    groupBox5 = makeGroupBox(this, QStringLiteral("groupBox5"));
+    auto *grid = new QGridLayout(groupBox5);
+    grid->setContentsMargins(11, 11, 11, 11);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(6);
+
+    buildServer(groupBox5, grid, 0,
+                {checkBoxDHCP1, textLabel1_2, textLabel3_3, lineEditDHCP1, lineEditDHCP3, textLabel2_3, textLabel4_2,
+                 lineEditDHCP2, lineEditDHCP4},
+                QString());
+    grid->setRowMinimumHeight(2, 12);
+    buildServer(groupBox5, grid, 3,
+                {checkBoxDHCP1_2, textLabel1_2_2, textLabel3_3_2, lineEditDHCP1_2, lineEditDHCP3_2, textLabel2_3_2,
+                 textLabel4_2_2, lineEditDHCP2_2, lineEditDHCP4_2},
+                QStringLiteral("_2"));
+    grid->setRowMinimumHeight(5, 12);
+
+    textLabel5_2 = makeLabel(groupBox5, QStringLiteral("textLabel5_2"));
+    lineEditDHCP9 = makeIpField(groupBox5, QStringLiteral("lineEditDHCP9"));
+    textLabel6_2 = makeLabel(groupBox5, QStringLiteral("textLabel6_2"));
+    lineEditDHCP10 = makeIpField(groupBox5, QStringLiteral("lineEditDHCP10"));
+    textLabel5_2->setBuddy(lineEditDHCP9);
+    textLabel6_2->setBuddy(lineEditDHCP10);
+    grid->addWidget(textLabel5_2, 6, 0, 1, 2);
+    grid->addWidget(lineEditDHCP9, 6, 2);
+    grid->addWidget(textLabel6_2, 6, 3);
+    grid->addWidget(lineEditDHCP10, 6, 4);
+    grid->setColumnStretch(5, 1);
+
+    layout->addWidget(groupBox5);
+    layout->addStretch();
+}
+
+void DhcpPage::languageChange()
+{
+    groupBox5->setTitle(text("Ethernet DHCP server"));
+    checkBoxDHCP1->setText(text("&Eth0"));
+    checkBoxDHCP1_2->setText(text("&Eth1"));
+    for (QLabel *label : {textLabel1_2, textLabel1_2_2})
+        label->setText(text("IP address &From:"));
+    for (QLabel *label : {textLabel3_3, textLabel3_3_2})
+        label->setText(text("&Gateway:"));
+    for (QLabel *label : {textLabel2_3, textLabel2_3_2})
+        label->setText(text("IP address &To:"));
+    for (QLabel *label : {textLabel4_2, textLabel4_2_2})
+        label->setText(text("&Netmask:"));
+    textLabel5_2->setText(text("F&irst DNS:"));
+    textLabel6_2->setText(text("&Second DNS"));
+    for (QLineEdit *field : {lineEditDHCP1, lineEditDHCP2, lineEditDHCP3, lineEditDHCP4, lineEditDHCP1_2,
+                             lineEditDHCP2_2, lineEditDHCP3_2, lineEditDHCP4_2, lineEditDHCP9, lineEditDHCP10})
+        field->setInputMask(ipMask());
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QWidget>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+
+// Page "SNTP time" of the configuration editor: the time servers and the
+// port they are reached through.
+class SntpPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SntpPage(QWidget *parent = nullptr);
+
+    void languageChange();
+
+    QCheckBox *checkBoxSNTP = nullptr;
+    QLabel *textLabel1_6 = nullptr;
+    QLabel *textLabel2_4 = nullptr;
+    QLabel *textLabel3_7 = nullptr;
+    QLabel *textLabel4_5 = nullptr;
+    QLineEdit *sntpIP1 = nullptr;
+    QLineEdit *sntpIP2 = nullptr;
+    QLineEdit *sntpIP3 = nullptr;
+    QLineEdit *sntpIP4 = nullptr;
+    QGroupBox *buttonGroup25 = nullptr;
+    QRadioButton *radioButtonSNTPD3 = nullptr;
+    QRadioButton *radioButtonSNTPD2 = nullptr;
+    QRadioButton *radioButtonSNTPD1 = nullptr;
+};

@@ -1,0 +1,466 @@
+#include "config/tconf.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QUdpSocket>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstring>
+
+#include "config/accesspointpage.h"
+#include "config/dhcppage.h"
+#include "config/firewallpage.h"
+#include "config/networkpage.h"
+#include "config/pagekit.h"
+#include "config/securitypage.h"
+#include "config/sntppage.h"
+#include "config/watchdogpage.h"
+#include "config/wirelesspage.h"
+#include "dialogs/infomes2.h"
+#include "dialogs/messageerr.h"
+#include "images/imagecollection.h"
+
+namespace
+{
+// Where the about box sends the user for more about the devices.
+const char *const makerWebPages = "https://tarv.example.com";
+
+QPixmap editorPicture(int index)
+{
+    QPixmap picture;
+    // A picture that does not decode stays null: the widget then shows no icon.
+    picture.loadFromData(images::editorPng(index), "PNG");
+    return picture;
+}
+} // namespace
+
+TConf::TConf(QWidget *parent, const QString &name, Qt::WindowFlags fl) : QMainWindow(parent, fl)
+{
+    statusBar();
+    image0 = editorPicture(0);
+    image1 = editorPicture(1);
+    image2 = editorPicture(2);
+    image3 = editorPicture(3);
+    image4 = editorPicture(4);
+    image5 = editorPicture(5);
+    image6 = editorPicture(6);
+    image7 = editorPicture(7);
+    image8 = editorPicture(8);
+
+    setObjectName(name.isEmpty() ? QStringLiteral("TConf") : name);
+    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+    setMinimumSize(572, 705);
+    setBaseSize(560, 610);
+    setWindowIcon(QIcon(image0));
+
+    buildPages();
+    buildButtonRow();
+    buildActions();
+    languageChange();
+    resize(QSize(572, 705).expandedTo(minimumSizeHint()));
+    makeConnections();
+    setFocusChain();
+    init();
+}
+
+TConf::~TConf()
+{
+    destroy();
+}
+
+void TConf::buildPages()
+{
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("qt_central_widget"));
+    setCentralWidget(central);
+    TConfLayout = new QVBoxLayout(central);
+    TConfLayout->setObjectName(QStringLiteral("TConfLayout"));
+    TConfLayout->setContentsMargins(11, 11, 11, 11);
+    TConfLayout->setSpacing(6);
+
+    ConfigTab = new QTabWidget(central);
+    ConfigTab->setObjectName(QStringLiteral("ConfigTab"));
+    ConfigTab->setEnabled(true);
+    ConfigTab->setTabPosition(QTabWidget::North);
+    ConfigTab->setTabShape(QTabWidget::Rounded);
+    ConfigTab->setMinimumSize(550, 580);
+    // Every tab label stays in view instead of scrolling away.
+    ConfigTab->setUsesScrollButtons(false);
+    ConfigTab->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
+
+    TabPage = new NetworkPage(ConfigTab);
+    ConfigTab->addTab(TabPage, QString());
+    TabPage_2 = new FirewallPage(ConfigTab);
+    ConfigTab->addTab(TabPage_2, QString());
+    TabPage_3 = new DhcpPage(ConfigTab);
+    ConfigTab->addTab(TabPage_3, QString());
+    TabPage_4 = new SecurityPage(ConfigTab);
+    ConfigTab->addTab(TabPage_4, QString());
+    TabPage_5 = new WirelessPage(ConfigTab);
+    ConfigTab->addTab(TabPage_5, QString());
+    AccessPage = new AccessPointPage(ConfigTab);
+    ConfigTab->addTab(AccessPage, QString());
+    TabPage_6 = new WatchdogPage(ConfigTab);
+    ConfigTab->addTab(TabPage_6, QString());
+    TabPage_7 = new SntpPage(ConfigTab);
+    ConfigTab->addTab(TabPage_7, QString());
+    ConfigTab->setCurrentIndex(0);
+    TConfLayout->addWidget(ConfigTab);
+}
+
+void TConf::buildButtonRow()
+{
+    QWidget *central = centralWidget();
+    TestText = new QLabel(central);
+    TestText->setObjectName(QStringLiteral("TestText"));
+    TestText->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    QPalette pal = TestText->palette();
+    pal.setColor(QPalette::WindowText, QColor(0, 85, 0));
+    TestText->setPalette(pal);
+    TestText->setTextFormat(Qt::PlainText);
+    TConfLayout->addWidget(TestText);
+
+    buttonRow = new QHBoxLayout();
+    buttonRow->setSpacing(6);
+    pushButtonOK = new QPushButton(central);
+    pushButtonOK->setObjectName(QStringLiteral("pushButtonOK"));
+    pushButtonOK->setIcon(QIcon(image1));
+    pushButtonOK->setMinimumSize(100, 30);
+    pushButtonOK->setMaximumSize(120, 30);
+    buttonRow->addWidget(pushButtonOK);
+    buttonRow->addStretch();
+    pushButtonCancel = new QPushButton(central);
+    pushButtonCancel->setObjectName(QStringLiteral("pushButtonCancel"));
+    pushButtonCancel->setIcon(QIcon(image2));
+    pushButtonCancel->setMinimumSize(100, 30);
+    buttonRow->addWidget(pushButtonCancel);
+    TConfLayout->addLayout(buttonRow);
+}
+
+void TConf::buildActions()
+{
+    const auto makeAction = [this](const char *name, const QPixmap &icon) {
+        auto *action = new QAction(this);
+        action->setObjectName(QLatin1String(name));
+        action->setIcon(QIcon(icon));
+        return action;
+    };
+    fileOpenAction = makeAction("fileOpenAction", image3);
+    fileSaveAction = makeAction("fileSaveAction", image4);
+    fileSaveAsAction = makeAction("fileSaveAsAction", image5);
+    fileExitAction = makeAction("fileExitAction", image6);
+    helpAboutAction = makeAction("helpAboutAction", image7);
+    LoadDefault = makeAction("LoadDefault", image8);
+    // LoadDefault is in no menu; added to the window, its shortcut still works.
+    addAction(LoadDefault);
+
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("MenuBar"));
+    fileMenu = new QMenu(bar);
+    fileMenu->setObjectName(QStringLiteral("fileMenu"));
+    fileMenu->addAction(fileOpenAction);
+    fileMenu->addAction(fileSaveAction);
+    fileMenu->addAction(fileSaveAsAction);
+    fileMenu->addSeparator();
+    fileMenu->addAction(fileExitAction);
+    bar->addMenu(fileMenu);
+    bar->addSeparator();
+    helpMenu = new QMenu(bar);
+    helpMenu->setObjectName(QStringLiteral("helpMenu"));
+    helpMenu->addAction(helpAboutAction);
+    bar->addMenu(helpMenu);
+}
+
+void TConf::languageChange()
+{
+    setWindowTitle(tr("Tarv Configurator"));
+    setWindowIconText(tr("Tarv Configurator"));
+    ConfigTab->setWhatsThis(tr("You can change basic wireles configuration."));
+    static const char *const tabs[] = {"Network",  "Firewall",     "DHCP",          "Security",
+                                       "Wireless", "Access point", "WiFi Watchdog", "SNTP time"};
+    for (int i = 0; i < ConfigTab->count(); ++i)
+        ConfigTab->setTabText(i, tr(tabs[i]));
+    TestText->setText(tr("This line is for testing purposes...   Serial number may be displayed here."));
+    pushButtonOK->setText(tr("&Write to Tarv"));
+    pushButtonOK->setToolTip(tr("Save changes"));
+    pushButtonCancel->setText(tr("&Undo"));
+    pushButtonCancel->setToolTip(tr("Undo changes"));
+
+    fileOpenAction->setIconText(tr("&Open settings..."));
+    fileOpenAction->setText(tr("&Open settings..."));
+    fileOpenAction->setToolTip(tr("Open settings from file"));
+    fileOpenAction->setShortcut(QKeySequence(tr("Ctrl+O")));
+    fileSaveAction->setIconText(tr("Save settings"));
+    fileSaveAction->setText(tr("&Save settings"));
+    fileSaveAction->setToolTip(tr("Save settings into actual filename."));
+    fileSaveAction->setShortcut(QKeySequence(tr("Ctrl+S")));
+    fileSaveAsAction->setIconText(tr("Save As"));
+    fileSaveAsAction->setText(tr("Save &As..."));
+    fileSaveAsAction->setToolTip(tr("Save settings into user defined filename."));
+    fileExitAction->setIconText(tr("&Return "));
+    fileExitAction->setText(tr("&Return "));
+    fileExitAction->setToolTip(tr("Return to main menu."));
+    helpAboutAction->setIconText(tr("&Help"));
+    helpAboutAction->setText(tr("&Help"));
+    LoadDefault->setIconText(tr("&Load default..."));
+    LoadDefault->setText(tr("&Load default..."));
+    LoadDefault->setToolTip(tr("Load default factory settings"));
+    LoadDefault->setShortcut(QKeySequence(tr("Ctrl+L")));
+    fileMenu->setTitle(tr("&File"));
+    helpMenu->setTitle(tr("&Help"));
+
+    TabPage->languageChange();
+    TabPage_2->languageChange();
+    TabPage_3->languageChange();
+    TabPage_4->languageChange();
+    TabPage_5->languageChange();
+    AccessPage->languageChange();
+    TabPage_6->languageChange();
+    TabPage_7->languageChange();
+    fitPages();
+}
+
+void TConf::fitPages()
+{
+    // Texts decide the widths, so the tool boxes are fitted after every change of them.
+    editor::fitToolBox(TabPage->toolBoxNetwork);
+    editor::fitToolBox(TabPage_2->toolBox1);
+    editor::fitToolBox(TabPage_5->toolBoxWL);
+    editor::fitToolBox(AccessPage->toolBox5);
+    editor::fitToolBox(TabPage_6->toolBox2);
+    // A minimum size of its own hides the pages' needs from the window, so
+    // the tab widget takes the larger of its fixed minimum and what the pages need.
+    const QList<QLayout *> layouts = ConfigTab->findChildren<QLayout *>();
+    for (QLayout *layout : layouts)
+        layout->invalidate();
+    ConfigTab->setMinimumSize(QSize(550, 580).expandedTo(ConfigTab->minimumSizeHint()));
+}
+
+void TConf::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        languageChange();
+    QMainWindow::changeEvent(event);
+}
+
+void TConf::makeConnections()
+{
+    connect(fileExitAction, &QAction::triggered, this, &QWidget::close);
+    connect(fileOpenAction, &QAction::triggered, this, &TConf::fileOpen);
+    connect(fileSaveAction, &QAction::triggered, this, &TConf::fileSave);
+    connect(fileSaveAsAction, &QAction::triggered, this, &TConf::fileSaveAs);
+    connect(helpAboutAction, &QAction::triggered, this, &TConf::helpAbout);
+    connect(LoadDefault, &QAction::triggered, this, &TConf::LoadFactory);
+    connect(pushButtonCancel, &QPushButton::clicked, this, &TConf::UndoChanges);
+    connect(pushButtonOK, &QPushButton::clicked, this, &TConf::sendconfig);
+    connect(TabPage_3->checkBoxDHCP1, &QCheckBox::stateChanged, this, &TConf::Update);
+    connect(TabPage_3->checkBoxDHCP1_2, &QCheckBox::clicked, this, &TConf::Update);
+    connect(TabPage_4->pushButton5, &QPushButton::clicked, this, &TConf::ShowSlog);
+    connect(TabPage_4->pushButton6, &QPushButton::clicked, this, &TConf::ShowElog);
+    connect(TabPage_4->checkBoxSec2, &QCheckBox::stateChanged, this, &TConf::Update);
+    connect(TabPage_4->checkBoxSec3, &QCheckBox::stateChanged, this, &TConf::Update);
+    connect(TabPage_4->checkBoxSec2_2, &QCheckBox::clicked, this, &TConf::Update);
+    connect(TabPage_4->checkBoxSec3_2, &QCheckBox::clicked, this, &TConf::Update);
+    connect(TabPage_5->comboBox1, qOverload<int>(&QComboBox::activated), this, &TConf::Update);
+    connect(TabPage_5->radioButton5, &QRadioButton::clicked, this, &TConf::Update);
+    connect(TabPage_5->radioButton6, &QRadioButton::clicked, this, &TConf::Update);
+    connect(TabPage_5->radioButton6_1, &QRadioButton::clicked, this, &TConf::Update);
+    connect(TabPage_5->checkBoxAWT1, &QCheckBox::clicked, this, &TConf::Update);
+    connect(TabPage_5->checkBoxAWT1, &QCheckBox::clicked, this, &TConf::TXRcheckXor1);
+    connect(TabPage_5->checkBoxAWT2, &QCheckBox::clicked, this, &TConf::Update);
+    connect(TabPage_5->checkBoxAWT2, &QCheckBox::clicked, this, &TConf::TXRcheckXor2);
+    connect(TabPage_5->checkBox3, &QCheckBox::clicked, this, &TConf::Update);
+    connect(TabPage_5->radioButtonAW15, &QRadioButton::clicked, this, &TConf::KeyClear);
+    connect(TabPage_5->radioButtonAW16, &QRadioButton::clicked, this, &TConf::KeyClear);
+    connect(TabPage_5->radioButtonAW17, &QRadioButton::clicked, this, &TConf::KeyClear);
+    connect(TabPage_5->radioButtonAW18, &QRadioButton::clicked, this, &TConf::KeyClear);
+    connect(AccessPage->checkBoxAP1, &QCheckBox::clicked, this, &TConf::Update);
+    connect(AccessPage->checkBoxWDS, &QCheckBox::clicked, this, &TConf::Update);
+    connect(TabPage_6->checkBoxTR_NTPR, &QCheckBox::clicked, this, &TConf::Update);
+    connect(TabPage_6->checkBoxTR_STR, &QCheckBox::clicked, this, &TConf::Update);
+    connect(TabPage_7->checkBoxSNTP, &QCheckBox::clicked, this, &TConf::Update);
+    // "Change" beside "System password:" is the user's way to a new device password.
+    connect(TabPage_4->pushButtonSECCH1, &QPushButton::clicked, this, [this] { askNewPassword(); });
+}
+
+void TConf::setFocusChain()
+{
+    // The tab widget takes the focus through its tab bar; chaining the tab
+    // bar itself keeps the first network line right behind it.
+    QList<QWidget *> chain{ConfigTab->tabBar()};
+    const NetworkPage *net = TabPage;
+    for (int k = 0; k < NetworkPage::LineCount; ++k)
+        chain << net->lineEditNet1[k] << net->lineEditNet2[k] << net->lineEditNet3[k] << net->comboBoxN1[k];
+    const FirewallPage *fw = TabPage_2;
+    chain << fw->spinBox11 << fw->spinBox12 << fw->spinBox13 << fw->checkBox9 << fw->checkBox10 << fw->checkBox11
+          << fw->checkBox12 << fw->checkBox13 << fw->checkBox14 << fw->checkBox15 << fw->radioButton49
+          << fw->radioButton51;
+    for (int k = 0; k < 8; ++k)
+        chain << fw->lineEditMF[k];
+    chain << fw->radioButton53 << fw->radioButton55 << pushButtonOK << pushButtonCancel;
+    for (int k = 0; k < FirewallPage::ArpCount; ++k)
+        chain << fw->lineEditAIP1[k] << fw->lineEditAIP2[k];
+    chain << fw->radioButton57 << fw->radioButton59;
+    const DhcpPage *dhcp = TabPage_3;
+    chain << dhcp->checkBoxDHCP1 << dhcp->lineEditDHCP1 << dhcp->lineEditDHCP2 << dhcp->lineEditDHCP3
+          << dhcp->lineEditDHCP4 << dhcp->lineEditDHCP9 << dhcp->lineEditDHCP10;
+    const SecurityPage *sec = TabPage_4;
+    chain << sec->checkBoxSec2 << sec->lineEditSecMac << sec->checkBoxSec3 << sec->lineEditSecIP << sec->checkBoxSec4
+          << sec->checkBoxSec5 << sec->checkBoxSec6 << sec->checkBoxSec7;
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain.at(i - 1), chain.at(i));
+}
+
+void TConf::init()
+{
+    imageBuffer.reset(new unsigned char[BufferSize]);
+    replyBuffer.reset(new unsigned char[BufferSize]);
+    requestBuffer.reset(new unsigned char[BufferSize]);
+    challengeBlock.reset(new unsigned char[ChallengeSize]);
+    std::memset(imageBuffer.get(), 0, BufferSize);
+    std::memset(replyBuffer.get(), 0, BufferSize);
+    std::memset(requestBuffer.get(), 0, BufferSize);
+
+    // Bound at once, so that waiting for a reply really waits.
+    configSocket = new QUdpSocket(this);
+    configSocket->setObjectName(QStringLiteral("configSocket"));
+    configSocket->bind(QHostAddress::AnyIPv4, 0);
+    errorDialog = new MessageErr(this, QStringLiteral("mse"), true);
+
+    currentFileName.clear();
+    std::memset(challengeBlock.get(), 0, ChallengeSize);
+    Validators();
+    ShowValues();
+    Update();
+}
+
+void TConf::destroy()
+{
+    imageBuffer.reset();
+    requestBuffer.reset();
+    replyBuffer.reset();
+    challengeBlock.reset();
+    if (configSocket) {
+        configSocket->close();
+        delete configSocket;
+        configSocket = nullptr;
+    }
+    delete errorDialog;
+    errorDialog = nullptr;
+}
+
+bool TConf::askNewPassword()
+{
+    return false;
+}
+
+void TConf::timerEvent(QTimerEvent *) {}
+
+void TConf::Validators() {}
+
+void TConf::DefaultValuesInit() {}
+
+void TConf::fileOpen() {}
+
+void TConf::fileSave() {}
+
+void TConf::fileSaveAs() {}
+
+void TConf::fileExit() {}
+
+void TConf::helpAbout()
+{
+    auto *about = new InfoMes2(this, QStringLiteral("imse"), true);
+    about->SetText(tr("<font color=\"#0000aa\">For more about Tarv devices<br>please visit our web pages<br>%1</font>")
+                       .arg(QLatin1String(makerWebPages)));
+    about->show();
+}
+
+bool TConf::StoreChanges()
+{
+    return false;
+}
+
+void TConf::Update() {}
+
+void TConf::UndoChanges() {}
+
+void TConf::ShowValues() {}
+
+void TConf::LoadFactory() {}
+
+void TConf::WrongIp(const QString &text)
+{
+    auto *message = new MessageErr(this, QStringLiteral("errmes"), true);
+    message->ShowText(text, QColor(10, 10, 160));
+    message->show();
+}
+
+void TConf::DoSaveF(const QString &) {}
+
+void TConf::ApplyFromFile() {}
+
+void TConf::KeyClear() {}
+
+void TConf::setIPaddr(unsigned long address)
+{
+    deviceAddressValue = static_cast<std::uint32_t>(address);
+    deviceAddress = QHostAddress(deviceAddressValue);
+}
+
+void TConf::SetData(unsigned char *datiky, int len, const QString &, const QString &pasw)
+{
+    // The image may never run past the editor's buffer, whatever length comes.
+    const int count = std::clamp(len, 0, BufferSize);
+    if (datiky && count > 0)
+        std::memcpy(imageBuffer.get(), datiky, static_cast<size_t>(count));
+    ApplyFromFile();
+    currentPassword = pasw;
+    newPassword = pasw;
+}
+
+bool TConf::sendconfig()
+{
+    return false;
+}
+
+void TConf::ShowMonitorC() {}
+
+void TConf::MakeDig() {}
+
+void TConf::setMonitorDat(const QString &logFile, char useLog, char floating, int interval)
+{
+    logFileName = logFile;
+    useLogFile = useLog;
+    floatingColours = floating;
+    refreshInterval = interval;
+}
+
+bool TConf::RTbandtest()
+{
+    return true;
+}
+
+void TConf::TXRcheckXor1() {}
+
+void TConf::TXRcheckXor2() {}
+
+void TConf::ShowElog() {}
+
+void TConf::ShowSlog() {}

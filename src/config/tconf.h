@@ -1,0 +1,148 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class QAction;
+class QEvent;
+class QHBoxLayout;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QTimerEvent;
+class QUdpSocket;
+class QVBoxLayout;
+class MessageErr;
+class NetworkPage;
+class FirewallPage;
+class DhcpPage;
+class SecurityPage;
+class WirelessPage;
+class AccessPointPage;
+class WatchdogPage;
+class SntpPage;
+
+// The configuration editor: one device's configuration on eight pages,
+// with its files, its write to the device and the device's logs.
+//
+// The main window creates one editor per configuration it reads, as its
+// child, with Qt::Dialog in the flags and application modality, hands over
+// the address, image, password and monitor settings through setIPaddr,
+// SetData and setMonitorDat, and shows it. Closing only hides the editor.
+// Every editor owns its own buffers, socket and passwords, so several can
+// live side by side.
+class TConf : public QMainWindow
+{
+    Q_OBJECT
+public:
+    static constexpr int BufferSize = 4096;
+    static constexpr int ChallengeSize = 18;
+
+    explicit TConf(QWidget *parent = nullptr, const QString &name = QString(), Qt::WindowFlags fl = {});
+    ~TConf() override;
+
+    // Opens the change-password dialog; when it is accepted the next write
+    // carries the new password. Returns whether it was accepted.
+    virtual bool askNewPassword();
+
+    // The editor starts no timers of its own.
+    void timerEvent(QTimerEvent *event) override;
+
+    // The pages, composed in tab order; their widgets carry the object names
+    // the rest of the editor refers to.
+    NetworkPage *TabPage = nullptr;
+    FirewallPage *TabPage_2 = nullptr;
+    DhcpPage *TabPage_3 = nullptr;
+    SecurityPage *TabPage_4 = nullptr;
+    WirelessPage *TabPage_5 = nullptr;
+    AccessPointPage *AccessPage = nullptr;
+    WatchdogPage *TabPage_6 = nullptr;
+    SntpPage *TabPage_7 = nullptr;
+
+    QTabWidget *ConfigTab = nullptr;
+    QLabel *TestText = nullptr;
+    QPushButton *pushButtonOK = nullptr;
+    QPushButton *pushButtonCancel = nullptr;
+
+    QAction *fileOpenAction = nullptr;
+    QAction *fileSaveAction = nullptr;
+    QAction *fileSaveAsAction = nullptr;
+    QAction *fileExitAction = nullptr;
+    QAction *helpAboutAction = nullptr;
+    QAction *LoadDefault = nullptr;
+    QMenu *fileMenu = nullptr;
+    QMenu *helpMenu = nullptr;
+
+public slots:
+    virtual void Validators();
+    virtual void DefaultValuesInit();
+    virtual void fileOpen();
+    virtual void fileSave();
+    virtual void fileSaveAs();
+    virtual void fileExit();
+    virtual void helpAbout();
+    virtual bool StoreChanges();
+    virtual void Update();
+    virtual void UndoChanges();
+    virtual void ShowValues();
+    virtual void LoadFactory();
+    virtual void WrongIp(const QString &text);
+    virtual void DoSaveF(const QString &fileName);
+    virtual void ApplyFromFile();
+    virtual void KeyClear();
+    virtual void setIPaddr(unsigned long address);
+    virtual void SetData(unsigned char *datiky, int len, const QString &Snum, const QString &pasw);
+    virtual bool sendconfig();
+    virtual void ShowMonitorC();
+    virtual void MakeDig();
+    virtual void setMonitorDat(const QString &logFile, char useLog, char floating, int interval);
+    virtual bool RTbandtest();
+    virtual void TXRcheckXor1();
+    virtual void TXRcheckXor2();
+    virtual void ShowElog();
+    virtual void ShowSlog();
+
+protected slots:
+    virtual void languageChange();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void buildPages();
+    void buildButtonRow();
+    void buildActions();
+    void makeConnections();
+    void setFocusChain();
+    void fitPages();
+    void init();
+    void destroy();
+
+    QPixmap image0, image1, image2, image3, image4, image5, image6, image7, image8;
+    QVBoxLayout *TConfLayout = nullptr;
+    QHBoxLayout *buttonRow = nullptr;
+
+    // Editor state, one set per window.
+    QString currentFileName;
+    QString currentPassword;
+    QString newPassword;
+    QString serialText;
+    QString logFileName;
+    char useLogFile = 0;
+    char floatingColours = 0;
+    int refreshInterval = 0;
+    QHostAddress deviceAddress;
+    std::uint32_t deviceAddressValue = 0;
+    std::unique_ptr<unsigned char[]> imageBuffer;
+    std::unique_ptr<unsigned char[]> replyBuffer;
+    std::unique_ptr<unsigned char[]> requestBuffer;
+    std::unique_ptr<unsigned char[]> challengeBlock;
+    QUdpSocket *configSocket = nullptr;
+    MessageErr *errorDialog = nullptr;
+};

@@ -1,0 +1,269 @@
+// The main window's device commands against emulated devices: defaults,
+// blocking and recovery, change of address. Runs inside its own network
+// namespace (tests/netns-run.sh).
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/mainwindow.h"
+#include "dialogs/badpasw.h"
+#include "dialogs/changeip.h"
+#include "dialogs/infomes2.h"
+#include "dialogs/messageerr.h"
+#include "dialogs/password.h"
+#include "emulator/client/emulatorprocess.h"
+#include "support/dialogwatch.h"
+
+namespace
+{
+QList<RecordedDatagram> requests(const EmulatorProcess &emu, std::uint8_t type, std::uint8_t sub)
+{
+    QList<RecordedDatagram> out;
+    for (const RecordedDatagram &d : emu.record())
+        if (d.bytes.size() >= 3 && std::uint8_t(d.bytes[0]) == type && d.bytes[1] == 0 &&
+            std::uint8_t(d.bytes[2]) == sub)
+            out.append(d);
+    return out;
+}
+
+void answerPassword(const QString &password)
+{
+    whenShown<Password>(QStringLiteral("pas"), [password](Password *p) {
+        p->lineEditPasw->setText(password);
+        p->pushButtonPswOk->click();
+    });
+}
+
+QString errorText(MainWindow &w)
+{
+    return w.mainError->isVisible() ? w.mainError->textLabelMeEr->text() : QString();
+}
+} // namespace
+
+class TestDeviceCommands : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void defaultsThenRescan();
+    void defaultsFailures_data();
+    void defaultsFailures();
+    void wrongPasswordsBlockThenRecover();
+    void changeAddressThenRescan();
+    void refusedNewAddresses_data();
+    void refusedNewAddresses();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestDeviceCommands::initTestCase()
+{
+    QVERIFY2(broadcastRouteIsLoopback(), "run through tests/netns-run.sh: the broadcast must stay on loopback");
+    QVERIFY(m_dir.isValid());
+}
+
+void TestDeviceCommands::init()
+{
+    const QString folder = m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) +
+                                          QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QDir::setCurrent(folder));
+}
+
+void TestDeviceCommands::defaultsThenRescan()
+{
+    EmulatorProcess emu;
+    QVERIFY2(emu.start({QStringLiteral("127.0.0.2")}), qPrintable(emu.errorString()));
+    MainWindow w;
+    w.lineEditMW1->setText(QStringLiteral("127.0.0.2"));
+    QVERIFY(w.ConnectToIP());
+    QVERIFY(!w.tableMode);
+
+    answerPassword(QStringLiteral("admin"));
+    QVERIFY(w.DafaultSet());
+    QCOMPARE(emu.status(QStringLiteral("127.0.0.2")).value(QStringLiteral("defaultsDone")).toInt(), 1);
+    const auto defaults = requests(emu, 1, 8);
+    QCOMPARE(defaults.size(), 1);
+    QCOMPARE(defaults.at(0).destination.toString(), QStringLiteral("127.0.0.2"));
+    QCOMPARE(defaults.at(0).bytes.size(), 1203);
+    QVERIFY(visibleWidget<InfoMes2>(QStringLiteral("mse")));
+    QVERIFY(w.packetTimers[6] != MainWindow::NoTimer);
+
+    // Three seconds later the window searches again and finds the device.
+    QTRY_VERIFY_WITH_TIMEOUT(w.MainTable->item(0, 1) && !w.MainTable->item(0, 1)->text().isEmpty(), 15000);
+    QCOMPARE(w.MainTable->item(0, 1)->text(), QStringLiteral("127.0.0.2"));
+    const qint64 doneAt = defaults.at(0).timeMs;
+    qint64 rescanAt = -1;
+    for (const RecordedDatagram &d : requests(emu, 73, 0))
+        if (d.destination.toString() == QLatin1String("255.255.255.255") && d.timeMs > doneAt && rescanAt < 0)
+            rescanAt = d.timeMs;
+    QVERIFY2(rescanAt - doneAt >= 2900 && rescanAt - doneAt < 3600,
+             qPrintable(QStringLiteral("search %1 ms after the defaults").arg(rescanAt - doneAt)));
+    QCOMPARE(w.packetTimers[6], MainWindow::NoTimer);
+}
+
+void TestDeviceCommands::defaultsFailures_data()
+{
+    QTest::addColumn<QString>("hook");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("defaultsRequests");
+    const QString failed = QStringLiteral("Error: Default values can't  be set.");
+    QTest::newRow("wrong password") << QString() << QStringLiteral("nimda")
+                                    << QStringLiteral("You entered incorrect password.\nAccess denied.") << 1;
+    QTest::newRow("one byte wrong") << QStringLiteral("hook 127.0.0.2 30213 1,0,8 replace 1,0,6,0x76,5,0x17,0x48")
+                                    << QStringLiteral("admin") << failed << 1;
+    QTest::newRow("silent after the request")
+        << QStringLiteral("hook 127.0.0.2 30213 1,0,8 drop") << QStringLiteral("admin") << failed << 1;
+    // No challenge, no digest: whatever answered is not asked for the password.
+    QTest::newRow("no challenge") << QStringLiteral("hook 127.0.0.2 30213 1,0,1 replace 1,0,4")
+                                  << QStringLiteral("admin") << failed << 0;
+    QTest::newRow("challenge from elsewhere")
+        << QStringLiteral("hook 127.0.0.2 30213 1,0,1 extra-other 1,0,2,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9")
+        << QStringLiteral("admin") << QString() << 1;
+}
+
+void TestDeviceCommands::defaultsFailures()
+{
+    QFETCH(QString, hook);
+    QFETCH(QString, password);
+    QFETCH(QString, message);
+    QFETCH(int, defaultsRequests);
+    EmulatorProcess emu;
+    QVERIFY2(emu.start({QStringLiteral("127.0.0.2")}), qPrintable(emu.errorString()));
+    MainWindow w;
+    w.lineEditMW1->setText(QStringLiteral("127.0.0.2"));
+    QVERIFY(w.ConnectToIP());
+    emu.clearRecord();
+    if (!hook.isEmpty())
+        QCOMPARE(emu.command(hook).left(2), QStringLiteral("ok"));
+
+    answerPassword(password);
+    const bool done = w.DafaultSet();
+    QCOMPARE(requests(emu, 1, 8).size(), defaultsRequests);
+    if (message.isEmpty()) {
+        // The foreign challenge was passed over: the device's own one was used.
+        QVERIFY(done);
+        QCOMPARE(emu.status(QStringLiteral("127.0.0.2")).value(QStringLiteral("defaultsDone")).toInt(), 1);
+        return;
+    }
+    QVERIFY(!done);
+    QCOMPARE(errorText(w), message);
+    QCOMPARE(w.packetTimers[6], MainWindow::NoTimer);
+}
+
+void TestDeviceCommands::wrongPasswordsBlockThenRecover()
+{
+    EmulatorProcess emu;
+    QVERIFY2(emu.start({QStringLiteral("127.0.0.2")}), qPrintable(emu.errorString()));
+    MainWindow w;
+    w.Scan(); // learns the device's serial number
+    QCOMPARE(w.serialText, QStringLiteral("544152000002"));
+
+    for (int i = 0; i < 3; ++i) {
+        answerPassword(QStringLiteral("wrong"));
+        QVERIFY(!w.DafaultSet());
+        QCOMPARE(errorText(w), QStringLiteral("You entered incorrect password.\nAccess denied."));
+        w.mainError->hide();
+    }
+    const QJsonObject blocked = emu.status(QStringLiteral("127.0.0.2"));
+    QVERIFY(blocked.value(QStringLiteral("blocked")).toBool());
+    const QString key = blocked.value(QStringLiteral("keyCode")).toString().toUpper();
+    const QString sequence = blocked.value(QStringLiteral("recoveryCode")).toString().toUpper();
+    QCOMPARE(key.size(), 32);
+
+    // The next login meets the blocked device: the recovery dialog shows
+    // its serial number and key code and sends the typed sequence.
+    QString shownSerial, shownKey;
+    bool applyBefore32 = true;
+    whenShown<BadPasw>(QStringLiteral("badpass"), [&](BadPasw *d) {
+        shownSerial = d->textLabelMWS->text();
+        shownKey = d->lineEditRW2->text();
+        QTest::keyClicks(d->lineEditRW11, sequence.left(31).toLower());
+        applyBefore32 = d->pushButtonRW1->isEnabled();
+        QTest::keyClicks(d->lineEditRW11, sequence.right(1).toLower());
+        d->pushButtonRW1->click();
+    });
+    answerPassword(QStringLiteral("admin"));
+    QVERIFY(!w.DafaultSet());
+    QCOMPARE(shownSerial, QStringLiteral("544152000002"));
+    QCOMPARE(shownKey, key);
+    QVERIFY2(!applyBefore32, "Apply waits for all 32 characters");
+    QVERIFY(visibleWidget<InfoMes2>(QStringLiteral("imse")));
+    const auto recoveries = requests(emu, 2, 7);
+    QCOMPARE(recoveries.size(), 1);
+    QCOMPARE(recoveries.at(0).bytes.mid(3, 16).toHex().toUpper(), sequence.toLatin1());
+    QVERIFY(!emu.status(QStringLiteral("127.0.0.2")).value(QStringLiteral("blocked")).toBool());
+}
+
+void TestDeviceCommands::changeAddressThenRescan()
+{
+    EmulatorProcess emu;
+    QVERIFY2(emu.start({QStringLiteral("127.0.0.2")}), qPrintable(emu.errorString()));
+    MainWindow w;
+    w.lineEditMW1->setText(QStringLiteral("127.0.0.2"));
+    QVERIFY(w.ConnectToIP());
+
+    QString oldShown;
+    whenShown<ChangeIP>(QStringLiteral("info"), [&](ChangeIP *d) {
+        oldShown = d->lineEditOldIP->text();
+        QTest::keyClicks(d->lineEditNewIP, QStringLiteral("127.0.0.7"));
+        d->pushButtonN1->click();
+    });
+    QVERIFY(w.IPchan());
+    QCOMPARE(oldShown, QStringLiteral("127.0.0.2"));
+    QVERIFY(w.packetTimers[4] != MainWindow::NoTimer);
+
+    QTRY_VERIFY_WITH_TIMEOUT(w.MainTable->item(0, 1) && !w.MainTable->item(0, 1)->text().isEmpty(), 15000);
+    QCOMPARE(w.MainTable->item(0, 1)->text(), QStringLiteral("127.0.0.7"));
+    QCOMPARE(w.currentIP, 0x7F000007u);
+
+    const auto changes = requests(emu, 3, 1);
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(changes.at(0).destination.toString(), QStringLiteral("255.255.255.255"));
+    QCOMPARE(changes.at(0).destinationPort, quint16(30213));
+    QCOMPARE(changes.at(0).bytes.size(), 1203);
+    QCOMPARE(changes.at(0).bytes.left(7), QByteArray("\x03\x00\x01\x7f\x00\x00\x07", 7));
+    QCOMPARE(changes.at(0).bytes.mid(7), QByteArray(1196, '\0'));
+    qint64 rescanAt = -1;
+    for (const RecordedDatagram &d : requests(emu, 73, 0))
+        if (d.timeMs > changes.at(0).timeMs && rescanAt < 0)
+            rescanAt = d.timeMs;
+    const qint64 after = rescanAt - changes.at(0).timeMs;
+    QVERIFY2(after >= 750 && after < 1300, qPrintable(QStringLiteral("search %1 ms after the change").arg(after)));
+}
+
+void TestDeviceCommands::refusedNewAddresses_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("zero address") << QStringLiteral("0.0.0.0");
+    QTest::newRow("incomplete") << QStringLiteral("10.1.2");
+}
+
+void TestDeviceCommands::refusedNewAddresses()
+{
+    QFETCH(QString, typed);
+    EmulatorProcess emu;
+    QVERIFY2(emu.start({QStringLiteral("127.0.0.2")}), qPrintable(emu.errorString()));
+    MainWindow w;
+    whenShown<ChangeIP>(QStringLiteral("info"), [&](ChangeIP *d) {
+        QTest::keyClicks(d->lineEditNewIP, typed);
+        d->pushButtonN1->click();
+    });
+    QVERIFY(!w.IPchan());
+    auto *message = visibleWidget<MessageErr>(QStringLiteral("mse"));
+    QVERIFY2(message, "a refused address is reported");
+    QCOMPARE(message->textLabelMeEr->text(), QStringLiteral("You entered wrong IP address."));
+    QTest::qWait(100);
+    QVERIFY2(requests(emu, 3, 1).isEmpty(), "nothing is sent for a refused address");
+    QCOMPARE(w.packetTimers[4], MainWindow::NoTimer);
+}
+
+QTEST_MAIN(TestDeviceCommands)
+#include "tst_devicecommands.moc"

@@ -1,0 +1,293 @@
+// The main window against emulated devices: the form at start, the on-line
+// check of a typed address, the probe and the device search. Runs inside its
+// own network namespace (tests/netns-run.sh).
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+#include <QtTest>
+
+#include "app/mainwindow.h"
+#include "dialogs/messageerr.h"
+#include "emulator/client/emulatorprocess.h"
+#include "link/devicepacket.h"
+#include "link/devicesocket.h"
+#include "link/settingsrecord.h"
+#include "support/dialogwatch.h"
+
+namespace
+{
+QList<RecordedDatagram> requestsTo(const EmulatorProcess &emu, const QString &address, std::uint8_t type,
+                                   std::uint8_t sub)
+{
+    QList<RecordedDatagram> out;
+    for (const RecordedDatagram &d : emu.record())
+        if (d.destination.toString() == address && d.bytes.size() >= 3 && std::uint8_t(d.bytes[0]) == type &&
+            d.bytes[1] == 0 && std::uint8_t(d.bytes[2]) == sub)
+            out.append(d);
+    return out;
+}
+
+bool deviceButtonsEnabled(MainWindow &w, bool enabled)
+{
+    for (QPushButton *b : {w.pushButtonMW7, w.pushButtonMW8, w.pushButtonMW2, w.pushButtonMW3, w.pushButtonMW4})
+        if (b->isEnabled() != enabled)
+            return false;
+    return true;
+}
+
+QString cell(QTableWidget *t, int row, int column)
+{
+    const QTableWidgetItem *item = t->item(row, column);
+    return item ? item->text() : QString();
+}
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void startsIdle();
+    void onlineCheck();
+    void onlineCheckIgnoresOtherSenders();
+    void probe_data();
+    void probe();
+    void scanListsBroadcastAndTableDevices();
+    void scanReportsWhenNothingListed();
+    void secondScanJudgesRepeatsAfresh();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestMainWindow::initTestCase()
+{
+    QVERIFY2(broadcastRouteIsLoopback(), "run through tests/netns-run.sh: the broadcast must stay on loopback");
+    QVERIFY(m_dir.isValid());
+}
+
+void TestMainWindow::init()
+{
+    // Every test starts in an empty folder: the window writes its own settings.
+    const QString folder = m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) +
+                                          QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QDir::setCurrent(folder));
+}
+
+void TestMainWindow::startsIdle()
+{
+    MainWindow w;
+    QCOMPARE(w.MainTable->rowCount(), 20);
+    QCOMPARE(w.MainTable->columnCount(), 5);
+    for (int r = 0; r < 20; ++r)
+        for (int c = 0; c < 5; ++c)
+            QVERIFY(cell(w.MainTable, r, c).isEmpty());
+    QVERIFY2(deviceButtonsEnabled(w, false), "device buttons start disabled");
+    QVERIFY(w.textLabelOFF->text().contains(QLatin1String("OFF Line")));
+    QCOMPARE(w.spinBoxRefr->value(), 10);
+    QCOMPARE(w.pingTimer, MainWindow::NoTimer);
+    QCOMPARE(w.backgroundTimer, MainWindow::NoTimer);
+    QCOMPARE(QFileInfo(QStringLiteral("tconf.ini")).size(), qint64(88));
+    QCOMPARE(w.currentIP, 0xFFFFFFFFu);
+}
+
+void TestMainWindow::onlineCheck()
+{
+    EmulatorProcess emu;
+    QVERIFY2(emu.start({QStringLiteral("127.0.0.2")}), qPrintable(emu.errorString()));
+    MainWindow w;
+    w.show();
+    QTest::keyClicks(w.lineEditMW1, QStringLiteral("127.0.0.2"));
+    const qint64 typed = EmulatorProcess::monotonicMs();
+    QCOMPARE(w.lineEditMW1->text(), QStringLiteral("127.0.0.2"));
+    QVERIFY(w.textLabelOFF->text().contains(QLatin1String("Checking...")));
+    QCOMPARE(w.currentIP, 0x7F000002u);
+    QVERIFY2(deviceButtonsEnabled(w, false), "typing an address does not enable the buttons");
+
+    QTRY_VERIFY_WITH_TIMEOUT(w.textLabelOFF->text().contains(QLatin1String("ON Line")), 3000);
+    QVERIFY(emu.waitForRecord(1, 1000));
+    QTRY_VERIFY_WITH_TIMEOUT(requestsTo(emu, QStringLiteral("127.0.0.2"), 73, 0).size() >= 2, 4000);
+    const auto checks = requestsTo(emu, QStringLiteral("127.0.0.2"), 73, 0);
+    QCOMPARE(checks.at(0).bytes.size(), 1203);
+    QCOMPARE(checks.at(0).destinationPort, quint16(30213));
+    QCOMPARE(checks.at(0).bytes.mid(3), QByteArray(1200, '\0'));
+    const qint64 first = checks.at(0).timeMs - typed;
+    const qint64 second = checks.at(1).timeMs - checks.at(0).timeMs;
+    QVERIFY2(first >= 900 && first < 1400, qPrintable(QStringLiteral("first check after %1 ms").arg(first)));
+    QVERIFY2(second >= 1900 && second < 2500, qPrintable(QStringLiteral("next check after %1 ms").arg(second)));
+
+    // The device falls silent: the next check fails and the checks end.
+    QCOMPARE(emu.command(QStringLiteral("hook 127.0.0.2 30213 73,0,0 drop count=all")).left(2), QStringLiteral("ok"));
+    QTRY_VERIFY_WITH_TIMEOUT(w.textLabelOFF->text().contains(QLatin1String("OFF Line")), 4000);
+    QCOMPARE(w.pingTimer, MainWindow::NoTimer);
+}
+
+void TestMainWindow::onlineCheckIgnoresOtherSenders()
+{
+    // Nothing lives at 127.0.0.9; another address sends a DeviceInfo in time.
+    QUdpSocket other;
+    QVERIFY(other.bind(QHostAddress(QStringLiteral("127.0.0.5")), 0));
+    MainWindow w;
+    w.lineEditMW1->setText(QStringLiteral("127.0.0.9"));
+    QVERIFY(w.textLabelOFF->text().contains(QLatin1String("Checking...")));
+    QByteArray info = packet::makeRequest(packet::DeviceInfo, 51);
+    info[3] = 127;
+    info[6] = 9;
+    other.writeDatagram(info, QHostAddress::LocalHost, w.mainSocket->localPort());
+    QTRY_VERIFY_WITH_TIMEOUT(w.pingTimer == MainWindow::NoTimer, 3000);
+    QVERIFY2(w.textLabelOFF->text().contains(QLatin1String("OFF Line")),
+             "a DeviceInfo from another address is no answer");
+}
+
+void TestMainWindow::probe_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("hook");
+    QTest::addColumn<bool>("direct");
+    QTest::addColumn<bool>("noReplyMessage");
+    QTest::addColumn<bool>("strictFailure");
+    QTest::newRow("answers") << QStringLiteral("127.0.0.2") << QString() << true << false << false;
+    QTest::newRow("answers after 300 ms")
+        << QStringLiteral("127.0.0.2") << QStringLiteral("hook 127.0.0.2 30213 1,0,1 delay 300") << true << false
+        << true;
+    QTest::newRow("answers blocked") << QStringLiteral("127.0.0.2")
+                                     << QStringLiteral("hook 127.0.0.2 30213 1,0,1 replace 1,0,5") << false << false
+                                     << false;
+    QTest::newRow("silent") << QStringLiteral("127.0.0.9") << QString() << false << true << true;
+}
+
+void TestMainWindow::probe()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, hook);
+    QFETCH(bool, direct);
+    QFETCH(bool, noReplyMessage);
+    EmulatorProcess emu;
+    QVERIFY2(emu.start({QStringLiteral("127.0.0.2")}), qPrintable(emu.errorString()));
+    if (!hook.isEmpty())
+        QCOMPARE(emu.command(hook).left(2), QStringLiteral("ok"));
+
+    MainWindow w;
+    w.lineEditMW1->setText(address);
+    QVERIFY(w.pingTimer != MainWindow::NoTimer);
+    QVERIFY(w.ConnectToIP());
+    QCOMPARE(w.tableMode, !direct);
+    QVERIFY(deviceButtonsEnabled(w, direct));
+    QCOMPARE(w.mainError->isVisible(), noReplyMessage);
+    if (noReplyMessage)
+        QCOMPARE(w.mainError->textLabelMeEr->text(),
+                 QStringLiteral("There is no reply from tarv device.\nPlease check connection and power source."));
+    QFETCH(bool, strictFailure);
+    QCOMPARE(w.pingTimer == MainWindow::NoTimer, strictFailure); // a failed strict read stops every timer
+
+    if (address == QLatin1String("127.0.0.2")) {
+        const auto logins = requestsTo(emu, address, 1, 1);
+        QCOMPARE(logins.size(), 1);
+        QCOMPARE(logins.at(0).bytes.size(), 1203);
+        QVERIFY2(requestsTo(emu, address, 1, 3).isEmpty(), "the probe never answers the challenge");
+    }
+
+    // A click on an empty row neither changes the device nor the buttons in direct mode.
+    w.MainTable->setCurrentCell(5, 1);
+    QVERIFY(deviceButtonsEnabled(w, direct));
+}
+
+void TestMainWindow::scanListsBroadcastAndTableDevices()
+{
+    // 127.0.0.4 misses the broadcast and is found through the scan table.
+    SettingsRecord settings = SettingsRecord::mainWindowDefaults();
+    const unsigned char entry[4] = {127, 0, 0, 4};
+    // The last entry: asked although the broadcast already found two devices.
+    std::copy(entry, entry + 4, settings.ScanIpTable + 76);
+    QVERIFY(writeSettingsFile(settingsFilePath(), settings));
+
+    EmulatorProcess emu;
+    QVERIFY2(emu.start({QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3,name=Yard bridge,snr=17,channel=11"),
+                        QStringLiteral("127.0.0.4,firmware=1.12.3")}),
+             qPrintable(emu.errorString()));
+    QCOMPARE(emu.command(QStringLiteral("hook 127.0.0.4 30213 73,0,0 drop count=1")).left(2), QStringLiteral("ok"));
+
+    MainWindow w;
+    w.Scan();
+    QStringList firstTwo = {cell(w.MainTable, 0, 1), cell(w.MainTable, 1, 1)};
+    firstTwo.sort();
+    QCOMPARE(firstTwo, QStringList({QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3")}));
+    const int yard = cell(w.MainTable, 0, 1) == QLatin1String("127.0.0.3") ? 0 : 1;
+    QCOMPARE(cell(w.MainTable, yard, 0), QStringLiteral("Yard bridge"));
+    QCOMPARE(cell(w.MainTable, yard, 2), QStringLiteral("1.2.3"));
+    QCOMPARE(cell(w.MainTable, yard, 3), QStringLiteral("17 of 92 dB"));
+    QCOMPARE(cell(w.MainTable, yard, 4), QStringLiteral("11"));
+    QCOMPARE(cell(w.MainTable, 2, 1), QStringLiteral("127.0.0.4"));
+    QCOMPARE(cell(w.MainTable, 2, 2), QStringLiteral("011203")); // the table phase writes no dots
+    QVERIFY(cell(w.MainTable, 3, 1).isEmpty());
+    QVERIFY2(!w.mainError->isVisible(), "devices were found");
+
+    // The first row is the current device, its serial the serial text.
+    QCOMPARE(w.MainTable->currentRow(), 0);
+    QCOMPARE(w.currentIP, cell(w.MainTable, 0, 1) == QLatin1String("127.0.0.2") ? 0x7F000002u : 0x7F000003u);
+    QCOMPARE(w.serialText, QStringLiteral("54415200000") + cell(w.MainTable, 0, 1).right(1));
+    QVERIFY(deviceButtonsEnabled(w, true));
+    w.MainTable->setCurrentCell(2, 0);
+    QCOMPARE(w.currentIP, 0x7F000004u);
+    QCOMPARE(w.serialText, QStringLiteral("544152000004"));
+
+    const auto tableQueries = requestsTo(emu, QStringLiteral("127.0.0.4"), 73, 0);
+    QCOMPARE(tableQueries.size(), 1);
+    QCOMPARE(tableQueries.at(0).bytes.size(), 1200);
+    const auto broadcasts = requestsTo(emu, QStringLiteral("255.255.255.255"), 73, 0);
+    QVERIFY(!broadcasts.isEmpty());
+    QCOMPARE(broadcasts.at(0).bytes.size(), 1203);
+
+    // A click on an empty row disables the buttons and keeps the device.
+    w.MainTable->setCurrentCell(7, 0);
+    QCOMPARE(w.currentIP, 0x7F000004u);
+    QVERIFY(deviceButtonsEnabled(w, false));
+}
+
+void TestMainWindow::scanReportsWhenNothingListed()
+{
+    // The only answer is no DeviceInfo: nothing is listed, and the user is told.
+    EmulatorProcess emu;
+    QVERIFY2(emu.start({QStringLiteral("127.0.0.2")}), qPrintable(emu.errorString()));
+    QCOMPARE(emu.command(QStringLiteral("hook 127.0.0.2 30213 73,0,0 replace 1,0,4 count=all")).left(2),
+             QStringLiteral("ok"));
+    MainWindow w;
+    w.Scan();
+    QVERIFY(cell(w.MainTable, 0, 1).isEmpty());
+    QVERIFY(w.mainError->isVisible());
+    QCOMPARE(w.mainError->textLabelMeEr->text(),
+             QStringLiteral("No Tarv device found.\nPlease check connection and power source."));
+    QVERIFY(deviceButtonsEnabled(w, false));
+}
+
+void TestMainWindow::secondScanJudgesRepeatsAfresh()
+{
+    // The first search lists 127.0.0.4 last, from the scan table; the second
+    // hears the same reply first in its broadcast phase and must list it.
+    SettingsRecord settings = SettingsRecord::mainWindowDefaults();
+    const unsigned char entry[4] = {127, 0, 0, 4};
+    std::copy(entry, entry + 4, settings.ScanIpTable);
+    QVERIFY(writeSettingsFile(settingsFilePath(), settings));
+    EmulatorProcess emu;
+    QVERIFY2(emu.start({QStringLiteral("127.0.0.4")}), qPrintable(emu.errorString()));
+    QCOMPARE(emu.command(QStringLiteral("hook 127.0.0.4 30213 73,0,0 drop count=1")).left(2), QStringLiteral("ok"));
+
+    MainWindow w;
+    w.Scan();
+    QCOMPARE(cell(w.MainTable, 0, 2), QStringLiteral("010203"));
+    QVERIFY(cell(w.MainTable, 1, 1).isEmpty());
+    w.Scan();
+    QCOMPARE(cell(w.MainTable, 0, 1), QStringLiteral("127.0.0.4"));
+    QCOMPARE(cell(w.MainTable, 0, 2), QStringLiteral("1.2.3")); // heard in the broadcast phase
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

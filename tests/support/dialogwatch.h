@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+// Acts on the widget of type T named `name` as soon as it is visible, so a
+// test can answer a dialog that the code under test runs with exec(). A
+// dialog still open at the deadline is rejected: a test can never hang on it.
+template <typename T> void whenShown(const QString &name, std::function<void(T *)> action, int deadlineMs = 8000)
+{
+    auto *poll = new QTimer;
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(poll, &QTimer::timeout, [=]() {
+        const QWidgetList widgets = QApplication::allWidgets();
+        for (QWidget *w : widgets) {
+            T *target = qobject_cast<T *>(w);
+            if (target && target->objectName() == name && target->isVisible()) {
+                poll->stop();
+                poll->deleteLater();
+                QPointer<QWidget> guard(target);
+                action(target);
+                QTimer::singleShot(deadlineMs, [guard]() {
+                    if (auto *d = qobject_cast<QDialog *>(guard.data()); d && d->isVisible())
+                        d->reject();
+                });
+                return;
+            }
+        }
+        if (clock->elapsed() > deadlineMs) {
+            poll->stop();
+            poll->deleteLater();
+        }
+    });
+    poll->start(10);
+}
+
+// The visible widget of type T named `name`, or null.
+template <typename T> T *visibleWidget(const QString &name)
+{
+    const QWidgetList widgets = QApplication::allWidgets();
+    for (QWidget *w : widgets) {
+        T *target = qobject_cast<T *>(w);
+        if (target && target->objectName() == name && target->isVisible())
+            return target;
+    }
+    return nullptr;
+}
