@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "app/busyguard.h"
 #include "app/mainwindow.h"
 #include "dialogs/download.h"
 #include "link/addresstext.h"
@@ -28,14 +29,20 @@ void setCell(QTableWidget *table, int row, int column, const QString &text)
     item->setText(text);
 }
 
+// The search blocks the event loop in its waits: let the progress dialog
+// paint between them (user input stays blocked by the modal dialog).
+void repaintProgress()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 std::unique_ptr<Download> openProgress(QWidget *parent, const QString &caption, int from)
 {
     auto dialog = std::make_unique<Download>(parent, QStringLiteral("mse"), true);
     dialog->setWindowTitle(caption);
     dialog->SetProg(0, from);
     dialog->show();
-    // Let the dialog paint before the blocking waits start.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    repaintProgress();
     return dialog;
 }
 } // namespace
@@ -101,6 +108,9 @@ bool MainWindow::QueryIP(const QString &address, unsigned char *out)
 
 void MainWindow::Scan()
 {
+    // Ticks that arrive while the progress dialog paints must not start
+    // another exchange in the middle of the search.
+    BusyGuard busy(this);
     rereadSettings();
     for (int r = 0; r < MainTable->rowCount(); ++r)
         for (int c = 0; c < MainTable->columnCount(); ++c)
@@ -160,6 +170,7 @@ void MainWindow::Scan()
             takeReply(n, true);
         }
         progress->SetProg(r, Passes);
+        repaintProgress();
     }
 
     progress.reset();
@@ -177,6 +188,7 @@ void MainWindow::Scan()
         else
             takeReply(m_queryLength, false);
         progress->SetProg(i, Passes);
+        repaintProgress();
     }
 
     if (listed == 0) {

@@ -72,6 +72,7 @@ void MainWindow::buildForm()
     MainTable->setMinimumSize(500, 350);
     MainTable->setMaximumSize(32767, 1024);
     MainTable->setShowGrid(false);
+    MainTable->setWordWrap(false);
     MainTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     MainTable->setSelectionMode(QAbstractItemView::SingleSelection);
     MainTable->horizontalHeader()->setSectionsMovable(false);
@@ -284,7 +285,9 @@ void MainWindow::changeEvent(QEvent *event)
 
 void MainWindow::init()
 {
-    const int widths[5] = {250, 100, 60, 60, 70};
+    // Narrower name column than the classic layout, so that the firmware
+    // and "NN of 92 dB" texts show whole in today's fonts.
+    const int widths[5] = {215, 100, 70, 85, 70};
     for (int c = 0; c < 5; ++c)
         MainTable->setColumnWidth(c, widths[c]);
 

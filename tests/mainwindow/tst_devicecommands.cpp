@@ -54,6 +54,7 @@ private slots:
     void defaultsFailures_data();
     void defaultsFailures();
     void wrongPasswordsBlockThenRecover();
+    void ticksWaitWhileAskingPassword();
     void changeAddressThenRescan();
     void refusedNewAddresses_data();
     void refusedNewAddresses();
@@ -200,6 +201,27 @@ void TestDeviceCommands::wrongPasswordsBlockThenRecover()
     QCOMPARE(recoveries.size(), 1);
     QCOMPARE(recoveries.at(0).bytes.mid(3, 16).toHex().toUpper(), sequence.toLatin1());
     QVERIFY(!emu.status(QStringLiteral("127.0.0.2")).value(QStringLiteral("blocked")).toBool());
+}
+
+void TestDeviceCommands::ticksWaitWhileAskingPassword()
+{
+    EmulatorProcess emu;
+    QVERIFY2(emu.start({QStringLiteral("127.0.0.2")}), qPrintable(emu.errorString()));
+    MainWindow w;
+    w.lineEditMW1->setText(QStringLiteral("127.0.0.2")); // on-line checks every second from now
+    QVERIFY(w.pingTimer != MainWindow::NoTimer);
+    qint64 answeredAt = 0;
+    whenShown<Password>(QStringLiteral("pas"), [&](Password *p) {
+        QTimer::singleShot(2500, p, [&answeredAt, p] {
+            answeredAt = EmulatorProcess::monotonicMs();
+            p->lineEditPasw->setText(QStringLiteral("admin"));
+            p->pushButtonPswOk->click();
+        });
+    });
+    QVERIFY(w.DafaultSet());
+    QVERIFY(answeredAt > 0);
+    for (const RecordedDatagram &d : emu.record())
+        QVERIFY2(d.timeMs >= answeredAt, "no exchange starts while the password is asked");
 }
 
 void TestDeviceCommands::changeAddressThenRescan()

@@ -162,6 +162,8 @@ void TestMainWindow::probe_data()
                                      << QStringLiteral("hook 127.0.0.2 30213 1,0,1 replace 1,0,5") << false << false
                                      << false;
     QTest::newRow("silent") << QStringLiteral("127.0.0.9") << QString() << false << true << true;
+    QTest::newRow("two-byte answer") << QStringLiteral("127.0.0.2")
+                                     << QStringLiteral("hook 127.0.0.2 30213 1,0,1 length 2") << false << true << true;
 }
 
 void TestMainWindow::probe()
@@ -214,6 +216,8 @@ void TestMainWindow::scanListsBroadcastAndTableDevices()
                         QStringLiteral("127.0.0.4,firmware=1.12.3")}),
              qPrintable(emu.errorString()));
     QCOMPARE(emu.command(QStringLiteral("hook 127.0.0.4 30213 73,0,0 drop count=1")).left(2), QStringLiteral("ok"));
+    // The largest datagram the search reads.
+    QCOMPARE(emu.command(QStringLiteral("hook 127.0.0.3 30213 73,0,0 length 12288")).left(2), QStringLiteral("ok"));
 
     MainWindow w;
     w.Scan();
