@@ -1,4 +1,5 @@
 #include "dialogs/badpasw.h"
+#include "dialogs/formkit.h"
 
 #include <QEvent>
 #include <QFont>
@@ -15,17 +16,6 @@
 namespace
 {
 constexpr int SequenceLength = 32;
-
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &image)
-{
-    auto *button = new QPushButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    button->setMinimumSize(90, 30);
-    button->setAutoDefault(false);
-    button->setIcon(images::pixmap(image));
-    return button;
-}
 
 void setTextColour(QWidget *widget, const QColor &colour)
 {
@@ -123,11 +113,11 @@ BadPasw::BadPasw(QWidget *parent, const QString &name, bool modal) : QDialog(par
     layout185->setObjectName(QStringLiteral("layout185"));
     layout185->setSpacing(6);
     layout185->addItem(new QSpacerItem(21, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    pushButtonRW1 = makeButton(this, "pushButtonRW1", QStringLiteral("start.png"));
+    pushButtonRW1 = answerButton(this, "pushButtonRW1", "start.png", 90);
     pushButtonRW1->setEnabled(false);
     layout185->addWidget(pushButtonRW1);
     layout185->addItem(new QSpacerItem(90, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    pushButtonRW2 = makeButton(this, "pushButtonRW2", QStringLiteral("stop.png"));
+    pushButtonRW2 = answerButton(this, "pushButtonRW2", "stop.png", 90);
     layout185->addWidget(pushButtonRW2);
     layout185->addItem(new QSpacerItem(21, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     BadPaswLayout->addLayout(layout185);

@@ -1,4 +1,5 @@
 #include "dialogs/changeip.h"
+#include "dialogs/formkit.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -14,17 +15,6 @@
 
 namespace
 {
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &image)
-{
-    auto *button = new QPushButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    button->setMinimumSize(70, 30);
-    button->setMaximumHeight(30);
-    button->setAutoDefault(false);
-    button->setIcon(images::pixmap(image));
-    return button;
-}
 
 QLineEdit *makeAddressField(QWidget *parent, const char *name)
 {
@@ -77,10 +67,10 @@ ChangeIP::ChangeIP(QWidget *parent, const QString &name, bool modal) : QDialog(p
     layout185 = new QHBoxLayout();
     layout185->setObjectName(QStringLiteral("layout185"));
     layout185->setSpacing(6);
-    pushButtonN1 = makeButton(this, "pushButtonN1", QStringLiteral("start.png"));
+    pushButtonN1 = answerButton(this, "pushButtonN1", "start.png");
     layout185->addWidget(pushButtonN1);
     layout185->addItem(new QSpacerItem(90, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    pushButtonN2 = makeButton(this, "pushButtonN2", QStringLiteral("stop.png"));
+    pushButtonN2 = answerButton(this, "pushButtonN2", "stop.png");
     layout185->addWidget(pushButtonN2);
     ChangeIPLayout->addLayout(layout185);
 

@@ -1,4 +1,5 @@
 #include "dialogs/infomessage.h"
+#include "dialogs/formkit.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -12,17 +13,6 @@
 
 namespace
 {
-QPushButton *answerButton(QWidget *parent, const char *name, const char *icon)
-{
-    auto *button = new QPushButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    button->setMinimumSize(70, 30);
-    button->setMaximumHeight(30);
-    button->setAutoDefault(false);
-    button->setIcon(QIcon(images::pixmap(QLatin1String(icon))));
-    return button;
-}
 
 QSpacerItem *stretch()
 {

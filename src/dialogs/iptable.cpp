@@ -1,4 +1,5 @@
 #include "dialogs/iptable.h"
+#include "dialogs/formkit.h"
 
 #include <QDir>
 #include <QEvent>
@@ -22,17 +23,6 @@ namespace
 constexpr int Columns = 4;
 constexpr int RowsPerColumn = 5;
 
-QPushButton *makeButton(QWidget *parent, const char *name, const char *icon)
-{
-    auto *b = new QPushButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    b->setMinimumSize(70, 30);
-    b->setMaximumHeight(30);
-    b->setAutoDefault(false);
-    b->setIcon(images::pixmap(QLatin1String(icon)));
-    return b;
-}
 } // namespace
 
 IPtable::IPtable(QWidget *parent, const QString &name, bool modal, const QString &settingsFolder_)
@@ -82,10 +72,10 @@ IPtable::IPtable(QWidget *parent, const QString &name, bool modal, const QString
     layout204 = new QHBoxLayout();
     layout204->setObjectName(QStringLiteral("layout204"));
     layout204->setSpacing(6);
-    pushButtonIPAcc = makeButton(this, "pushButtonIPAcc", "start.png");
-    pushButtonIPRej = makeButton(this, "pushButtonIPRej", "stop.png");
-    pushButtonIPExp = makeButton(this, "pushButtonIPExp", "export.png");
-    pushButtonIPImp = makeButton(this, "pushButtonIPImp", "revert.png");
+    pushButtonIPAcc = answerButton(this, "pushButtonIPAcc", "start.png");
+    pushButtonIPRej = answerButton(this, "pushButtonIPRej", "stop.png");
+    pushButtonIPExp = answerButton(this, "pushButtonIPExp", "export.png");
+    pushButtonIPImp = answerButton(this, "pushButtonIPImp", "revert.png");
     layout204->addWidget(pushButtonIPAcc);
     layout204->addItem(new QSpacerItem(20, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
     layout204->addWidget(pushButtonIPRej);

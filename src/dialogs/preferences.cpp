@@ -1,4 +1,5 @@
 #include "dialogs/preferences.h"
+#include "dialogs/formkit.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -22,17 +23,6 @@
 
 namespace
 {
-QPushButton *makeButton(QWidget *parent, const char *name, const char *icon)
-{
-    auto *b = new QPushButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    b->setMinimumSize(70, 30);
-    b->setMaximumHeight(30);
-    b->setAutoDefault(false);
-    b->setIcon(images::pixmap(QLatin1String(icon)));
-    return b;
-}
 
 template <typename W> W *named(W *widget, const char *name)
 {
@@ -138,8 +128,8 @@ Preferences::Preferences(QWidget *parent, const QString &name, bool modal, const
 
     layout185 = named(new QHBoxLayout(), "layout185");
     layout185->setSpacing(6);
-    pushButtonSE2 = makeButton(this, "pushButtonSE2", "start.png");
-    pushButtonSE3 = makeButton(this, "pushButtonSE3", "stop.png");
+    pushButtonSE2 = answerButton(this, "pushButtonSE2", "start.png");
+    pushButtonSE3 = answerButton(this, "pushButtonSE3", "stop.png");
     layout185->addWidget(pushButtonSE2);
     layout185->addItem(new QSpacerItem(20, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     layout185->addWidget(pushButtonSE3);
