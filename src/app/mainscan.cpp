@@ -1,5 +1,6 @@
 // The device search: a broadcast phase, then the remembered addresses.
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -30,10 +31,16 @@ void setCell(QTableWidget *table, int row, int column, const QString &text)
 }
 
 // The search blocks the event loop in its waits: let the progress dialog
-// paint between them (user input stays blocked by the modal dialog).
-void repaintProgress()
+// paint between them (user input stays blocked by the modal dialog). Passes
+// that find their reply already queued follow each other within a fraction
+// of a millisecond; painting each of them would only slow the search down.
+void repaintProgress(bool always = false)
 {
+    static QElapsedTimer lastPaint;
+    if (!always && lastPaint.isValid() && lastPaint.elapsed() < 40)
+        return;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    lastPaint.start();
 }
 
 std::unique_ptr<Download> openProgress(QWidget *parent, const QString &caption, int from)
@@ -42,7 +49,7 @@ std::unique_ptr<Download> openProgress(QWidget *parent, const QString &caption, 
     dialog->setWindowTitle(caption);
     dialog->SetProg(0, from);
     dialog->show();
-    repaintProgress();
+    repaintProgress(true);
     return dialog;
 }
 } // namespace
@@ -116,6 +123,8 @@ void MainWindow::Scan()
         for (int c = 0; c < MainTable->columnCount(); ++c)
             if (QTableWidgetItem *item = MainTable->item(r, c))
                 item->setText(QString());
+    // The table is repainted once, when the search has filled it.
+    MainTable->setUpdatesEnabled(false);
     rowSerials.assign(20, QString());
     tableMode = true;
     newSocket();
@@ -199,4 +208,5 @@ void MainWindow::Scan()
 
     MainTable->setCurrentCell(0, 0);
     actualize();
+    MainTable->setUpdatesEnabled(true);
 }

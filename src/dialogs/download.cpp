@@ -29,8 +29,18 @@ Download::Download(QWidget *parent, const QString &name, bool modal) : QDialog(p
 
 void Download::SetProg(int now, int from)
 {
+    // The bar repaints at once on each visible step, the only way it shows
+    // while the search blocks the event loop. Steps that come closer together
+    // than the eye follows are painted with the next one instead.
+    const bool paint = !m_lastPaint.isValid() || m_lastPaint.elapsed() >= 40;
+    if (!paint)
+        progressBarSC2->setUpdatesEnabled(false);
     progressBarSC2->setRange(0, from);
     progressBarSC2->setValue(now);
+    if (paint)
+        m_lastPaint.start();
+    else
+        progressBarSC2->setUpdatesEnabled(true);
 }
 
 void Download::SetText(const QString &labelik)

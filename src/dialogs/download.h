@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QString>
 
 class QProgressBar;
@@ -29,4 +30,7 @@ protected:
 public:
     QVBoxLayout *DownloadLayout = nullptr;
     QProgressBar *progressBarSC2 = nullptr;
+
+private:
+    QElapsedTimer m_lastPaint; // when SetProg last let the bar repaint
 };
