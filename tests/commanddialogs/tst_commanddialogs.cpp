@@ -8,7 +8,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "commanddialogs/modalhelper.h"
 #include "dialogs/badpasw.h"
 #include "dialogs/changeip.h"
 #include "dialogs/debsettings.h"
@@ -16,6 +15,7 @@
 #include "dialogs/messageerr.h"
 #include "dialogs/writing.h"
 #include "link/addresstext.h"
+#include "support/dialogwatch.h"
 
 namespace
 {

@@ -16,36 +16,10 @@
 #include "dialogs/messageerr.h"
 #include "dialogs/password.h"
 #include "dialogs/tarvabout.h"
+#include "support/dialogwatch.h"
 
 namespace
 {
-// Acts on the next modal dialog that comes up, so a test can drive an exec()
-// it starts itself. A dialog still open at the deadline is rejected, so exec()
-// always returns and the test fails on its result instead of hanging.
-void onNextModal(const std::function<void(QDialog *)> &action, int deadlineMs = 5000)
-{
-    auto *poll = new QTimer;
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    QObject::connect(poll, &QTimer::timeout, [=]() {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (dialog && dialog->isVisible()) {
-            poll->stop();
-            poll->deleteLater();
-            QPointer<QDialog> guard(dialog);
-            action(dialog);
-            QTimer::singleShot(deadlineMs, [guard]() {
-                if (guard && guard->isVisible())
-                    guard->reject();
-            });
-        } else if (clock->elapsed() > deadlineMs) {
-            poll->stop();
-            poll->deleteLater();
-        }
-    });
-    poll->start(10);
-}
-
 // Key presses go where a user's would: to the widget with the focus.
 void pressKey(QWidget *window, Qt::Key key)
 {

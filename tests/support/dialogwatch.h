@@ -10,6 +10,33 @@
 #include <functional>
 #include <memory>
 
+// Acts on the next modal dialog that comes up, so a test can drive an exec()
+// it starts itself. A dialog still open at the deadline is rejected, so exec()
+// always returns and the test fails on its result instead of hanging.
+inline void onNextModal(const std::function<void(QDialog *)> &action, int deadlineMs = 5000)
+{
+    auto *poll = new QTimer;
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(poll, &QTimer::timeout, [=]() {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (dialog && dialog->isVisible()) {
+            poll->stop();
+            poll->deleteLater();
+            QPointer<QDialog> guard(dialog);
+            action(dialog);
+            QTimer::singleShot(deadlineMs, [guard]() {
+                if (guard && guard->isVisible())
+                    guard->reject();
+            });
+        } else if (clock->elapsed() > deadlineMs) {
+            poll->stop();
+            poll->deleteLater();
+        }
+    });
+    poll->start(10);
+}
+
 // Acts on the widget of type T named `name` as soon as it is visible, so a
 // test can answer a dialog that the code under test runs with exec(). A
 // dialog still open at the deadline is rejected: a test can never hang on it.
