@@ -38,6 +38,8 @@ public:
     virtual bool QueryIP(const QString &address, unsigned char *out);
     virtual bool PasswordDigest(unsigned char *code, const QString &password, bool send);
     virtual bool SendPacket(const unsigned char *request, std::uint16_t port, int slot);
+    // Reads one datagram from the current destination into out, which must
+    // hold 2048 bytes; false (and the no-reply rule) when none is waiting.
     virtual bool ReceivePacket(unsigned char *out, std::uint16_t port, bool report);
     virtual bool CheckDevice();
     virtual bool DebugSettings();
