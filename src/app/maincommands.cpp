@@ -11,6 +11,7 @@
 #include "dialogs/changeip.h"
 #include "dialogs/debsettings.h"
 #include "dialogs/infomes2.h"
+#include "dialogs/messageerr.h"
 #include "dialogs/password.h"
 #include "link/addresstext.h"
 #include "link/devicepacket.h"
@@ -55,6 +56,8 @@ bool MainWindow::DafaultSet()
     }
     if (!got && step != LoginStep::Other) {
         // A silent device: the last try reports it.
+        if (step == LoginStep::Silent)
+            mainSocket->waitForDatagram(200, destination);
         strictMode = true;
         mainSocket->waitForDatagram(1000, destination);
         got = ReceivePacket(reply, packet::DevicePort, true);
@@ -106,8 +109,11 @@ bool MainWindow::IPchan()
     const std::uint32_t ip = answer == QDialog::Accepted ? dialog->NewIP() : 0;
     if (ip == 0) {
         // A refused address is reported by a message that belongs to the
-        // dialog: the dialog stays until the main window goes.
-        if (answer != QDialog::Accepted)
+        // dialog: the dialog goes when its message is closed.
+        auto *message = dialog->findChild<MessageErr *>();
+        if (answer == QDialog::Accepted && message && message->isVisible())
+            connect(message, &QDialog::finished, dialog, &QObject::deleteLater);
+        else
             delete dialog;
         return false;
     }
@@ -184,7 +190,7 @@ bool MainWindow::SendRecovery(const QString &sequence)
         auto *info = new InfoMes2(this, QStringLiteral("imse"), true);
         info->setAttribute(Qt::WA_DeleteOnClose);
         info->SetText(
-            tr("<font color=\"#0000aa\">Tarv device is now unblocked.<br>Please wait for Tarv's restart.</font>"));
+            tr("<font color=\"#0000aa\">Tarv device is now unblocked.\nPlease wait for Tarv's restart.</font>"));
         info->show();
         return true;
     }

@@ -17,7 +17,6 @@
 namespace
 {
 constexpr int RepeatBytes = 100;
-constexpr int DeviceInfoMinLength = 51; // up to the channel byte
 constexpr int Passes = 20;
 
 void setCell(QTableWidget *table, int row, int column, const QString &text)
@@ -106,7 +105,7 @@ bool MainWindow::QueryIP(const QString &address, unsigned char *out)
         }
     }
     m_queryLength = n;
-    if (n >= DeviceInfoMinLength && packet::isMessage(buffer, n, packet::DeviceInfo)) {
+    if (packet::isMessage(buffer, n, packet::DeviceInfo)) {
         std::memcpy(out, buffer, sizeof buffer);
         return true;
     }
@@ -153,7 +152,7 @@ void MainWindow::Scan()
         else
             std::memcpy(lastReply, reply.data(), RepeatBytes);
         missCount = 0;
-        if (n >= DeviceInfoMinLength && packet::isMessage(reply.data(), n, packet::DeviceInfo)) {
+        if (packet::isMessage(reply.data(), n, packet::DeviceInfo)) {
             listDevice(reply.data(), n, broadcastPhase);
             ++listed;
         }

@@ -22,9 +22,9 @@
 
 namespace
 {
-const QString offLineText()
+QString offLineText()
 {
-    return QStringLiteral("<font color=\"#dc0000\"><b>OFF Line</b></font>");
+    return MainWindow::tr("<font color=\"#dc0000\"><b>OFF Line</b></font>");
 }
 
 QPushButton *makeButton(QWidget *parent, const char *name)
@@ -55,7 +55,7 @@ void MainWindow::buildForm()
     setWindowIcon(QIcon(images::pixmap(QStringLiteral("Tarv.png"))));
     setFocusPolicy(Qt::WheelFocus);
     setMinimumSize(730, 456);
-    // Closing the main window ends the program, whatever else is open.
+    // A dialog by kind, but the program's main window: it can be minimised.
     setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
 
     auto *mainLayout = new QHBoxLayout(this);
@@ -406,7 +406,7 @@ bool MainWindow::ping()
         killTimer(pingTimer);
     pingTimer = NoTimer;
     if (parseIp(lineEditMW1->text(), currentIPBytes)) {
-        textLabelOFF->setText(QStringLiteral("<font color=\"#009deb\"><b>Checking...</b></font>"));
+        textLabelOFF->setText(tr("<font color=\"#009deb\"><b>Checking...</b></font>"));
         currentIP = BytesToIP(currentIPBytes);
         destination = currentIP;
         pingTimer = startTimer(1000);
@@ -416,6 +416,9 @@ bool MainWindow::ping()
 
 void MainWindow::pingTick()
 {
+    // The typed address is the current device; between a change of address
+    // and its search the destination is the broadcast address.
+    destination = currentIP;
     QByteArray request = packet::makeRequest(packet::InfoRequest, packet::MainLength);
     std::fill(std::begin(receiveBuffer), std::end(receiveBuffer), 0);
     qint64 n = -1;
@@ -428,7 +431,7 @@ void MainWindow::pingTick()
         n = mainSocket->read(reinterpret_cast<char *>(receiveBuffer), sizeof receiveBuffer, destination);
     }
     if (n > 0 && packet::isMessage(receiveBuffer, n, packet::DeviceInfo)) {
-        textLabelOFF->setText(QStringLiteral("<font color=\"#00aa00\"><b>ON Line</b></font>"));
+        textLabelOFF->setText(tr("<font color=\"#00aa00\"><b>ON Line</b></font>"));
         if (pingTimer != NoTimer)
             killTimer(pingTimer);
         pingTimer = startTimer(2000);

@@ -59,8 +59,11 @@ void DeviceSocket::drainSocket()
         QByteArray bytes(size, '\0');
         QHostAddress sender;
         const qint64 n = m_socket->readDatagram(bytes.data(), size, &sender);
-        if (n < 0)
+        if (n < 0) {
+            // A datagram waits but cannot be read: the socket has failed.
+            m_failed = true;
             break;
+        }
         bytes.truncate(n);
         bool ok = false;
         const std::uint32_t v4 = sender.toIPv4Address(&ok);
