@@ -13,9 +13,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QToolBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace editor
 {
@@ -178,14 +181,18 @@ void fitToolBox(QToolBox *box)
     const QList<QLayout *> layouts = box->findChildren<QLayout *>();
     for (QLayout *layout : layouts)
         layout->invalidate();
-    QSize need(0, 0);
+    int width = 0;
     for (int i = 0; i < box->count(); ++i)
-        need = need.expandedTo(box->widget(i)->minimumSizeHint());
+        width = std::max(width, box->widget(i)->minimumSizeHint().width());
     for (int i = 0; i < box->count(); ++i) {
         QWidget *viewport = box->widget(i)->parentWidget();
         auto *area = viewport ? qobject_cast<QScrollArea *>(viewport->parentWidget()) : nullptr;
-        if (area)
-            area->setMinimumSize(need);
+        if (!area)
+            continue;
+        // Width for the widest item and a vertical scroll bar beside it, so
+        // that no item ever scrolls sideways. The height is left free: a tall
+        // item scrolls rather than making the window too tall for a laptop screen.
+        area->setMinimumSize(width + area->verticalScrollBar()->sizeHint().width(), 0);
     }
 }
 } // namespace editor

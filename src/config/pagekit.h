@@ -72,7 +72,7 @@ void setComboItems(QComboBox *box, const QStringList &texts);
 void setButtonChecked(QAbstractButton *button, bool checked);
 
 // The items of a tool box live in scroll areas, which hide their size from
-// the window. Gives every item the room its largest item needs, so that the
-// window opens big enough to show each item whole.
+// the window. Gives every item the width its widest item needs, so that no
+// item scrolls sideways; an item taller than the room left scrolls up and down.
 void fitToolBox(QToolBox *box);
 } // namespace editor

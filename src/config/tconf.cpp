@@ -250,6 +250,9 @@ void TConf::fitPages()
     for (QLayout *layout : layouts)
         layout->invalidate();
     ConfigTab->setMinimumSize(QSize(550, 580).expandedTo(ConfigTab->minimumSizeHint()));
+    // The same for the window: below what its content needs, a user could
+    // shrink it until the tab labels and the pages are cut off at the edge.
+    setMinimumSize(QSize(572, 705).expandedTo(minimumSizeHint()));
 }
 
 void TConf::changeEvent(QEvent *event)

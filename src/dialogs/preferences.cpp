@@ -180,7 +180,9 @@ void Preferences::init()
 {
     // A file too short to hold the options counts as missing, as it does for
     // the main window.
-    if (!readSettingsFile(settingsFilePath(settingsFolder), settings))
+    const QString path = settingsFilePath(settingsFolder);
+    fileUnreadable = settingsFileUnreadable(path);
+    if (!readSettingsFile(path, settings))
         settings = SettingsRecord::preferencesDefaults();
     ShowActual();
     actualize();
@@ -269,7 +271,9 @@ bool Preferences::SaveConfig()
     if (!checkLogName())
         return false;
     const QString path = settingsFilePath(settingsFolder);
-    if (!writeSettingsFile(path, settings)) {
+    // A file that could not be read keeps its table and name: nothing is
+    // written over it with values it never held.
+    if (fileUnreadable || !writeSettingsFile(path, settings)) {
         showError(tr("File ") + path + tr("\n can't be written."), this);
         return false;
     }

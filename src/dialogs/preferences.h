@@ -86,4 +86,5 @@ private:
     // table is written back exactly as it was read.
     SettingsRecord settings;
     QString settingsFolder;
+    bool fileUnreadable = false; // the settings file exists but could not be read
 };

@@ -151,6 +151,15 @@ bool readSettingsFile(const QString &path, SettingsRecord &out)
     return readSettingsRecord(&file, out);
 }
 
+bool settingsFileUnreadable(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || info.size() < tconf::MinimumSize)
+        return false;
+    SettingsRecord ignored;
+    return !readSettingsFile(path, ignored);
+}
+
 namespace
 {
 bool saveWhole(const QString &path, const QByteArray &data)
@@ -228,10 +237,13 @@ StartupSettings loadStartupSettings(const QString &folder)
     const QString path = settingsFilePath(folder);
     if (!readSettingsFile(path, result.working)) {
         // Failing to write the default is not reported: the program works
-        // with its defaults either way.
-        writeSettingsFile(path, SettingsRecord::defaultFile());
+        // with its defaults either way. A valid file that merely cannot be
+        // read now keeps its contents.
         result.working = SettingsRecord::mainWindowDefaults();
-        result.defaultWritten = true;
+        if (!settingsFileUnreadable(path)) {
+            writeSettingsFile(path, SettingsRecord::defaultFile());
+            result.defaultWritten = true;
+        }
     }
     if (result.working.rewriteLog != 1)
         return result;

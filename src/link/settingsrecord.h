@@ -95,6 +95,11 @@ QString logFilePath(const QString &folder, const QString &name);
 // and leaves out as it was (the caller keeps its working settings).
 bool readSettingsFile(const QString &path, SettingsRecord &out);
 
+// True when a settings file long enough to be valid exists but cannot be
+// read. Such a file is neither replaced by the default file nor overwritten
+// with values that were never read from it.
+bool settingsFileUnreadable(const QString &path);
+
 // Writes the whole record through QSaveFile: on any failure the old file is
 // left whole. Returns false, with nothing written, when the name does not
 // fit or the file cannot be written.

@@ -545,10 +545,18 @@ void TestConfig::windowFrame()
     QCOMPARE(editor.objectName(), QStringLiteral("config"));
     QCOMPARE(editor.windowTitle(), QStringLiteral("Tarv Configurator"));
     QCOMPARE(editor.windowIconText(), QStringLiteral("Tarv Configurator"));
-    QCOMPARE(editor.minimumSize(), QSize(572, 705));
+    // 572 x 705 is a floor: the window may not shrink below what its content needs either.
+    const QSize minimum = editor.minimumSize();
+    QVERIFY(minimum.width() >= 572 && minimum.height() >= 705);
+    QVERIFY2(minimum.width() >= editor.minimumSizeHint().width() &&
+                 minimum.height() >= editor.minimumSizeHint().height(),
+             "the window can be shrunk until its content is cut off");
     QCOMPARE(editor.baseSize(), QSize(560, 610));
     QVERIFY(editor.width() >= 572 && editor.height() >= 705);
     QVERIFY(editor.width() >= editor.minimumSizeHint().width() && editor.height() >= editor.minimumSizeHint().height());
+    // Whole on a 1366 x 768 laptop screen with a task bar: tall pages scroll instead.
+    QVERIFY2(editor.height() <= 705 && minimum.height() <= 705,
+             qPrintable(QStringLiteral("the window opens %1 pixels high").arg(editor.height())));
     QVERIFY(editor.statusBar());
     QVERIFY(editor.findChild<QWidget *>(QStringLiteral("qt_central_widget")));
     QVERIFY(editor.findChild<QVBoxLayout *>(QStringLiteral("TConfLayout")));
@@ -819,9 +827,15 @@ void TestConfig::everyPageFitsTheWindow()
     TConf editor;
     editor.show();
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
-    const QSize initial = editor.size();
+    // The smallest window a user can have must still show every page whole.
+    editor.resize(editor.minimumSize());
+    QCoreApplication::processEvents();
+    const QSize smallest = editor.size();
     QTabBar *bar = editor.ConfigTab->tabBar();
-    QVERIFY2(bar->tabRect(bar->count() - 1).right() < bar->width(), "a tab label is out of view");
+    const QRect lastTab = bar->tabRect(bar->count() - 1);
+    QVERIFY2(lastTab.right() < bar->width() &&
+                 editor.centralWidget()->rect().contains(bar->mapTo(editor.centralWidget(), lastTab.bottomRight())),
+             "a tab label is out of view");
     for (int tab = 0; tab < editor.ConfigTab->count(); ++tab) {
         editor.ConfigTab->setCurrentIndex(tab);
         QToolBox *toolBox = editor.ConfigTab->currentWidget()->findChild<QToolBox *>();
@@ -835,12 +849,13 @@ void TestConfig::everyPageFitsTheWindow()
             QVERIFY2(content->width() >= content->minimumSizeHint().width() &&
                          content->height() >= content->minimumSizeHint().height(),
                      qPrintable(where + QStringLiteral(" is squeezed")));
+            // A tall item may scroll up and down, but never sideways.
             if (auto *area = toolBox ? qobject_cast<QScrollArea *>(content->parentWidget()->parentWidget()) : nullptr)
-                QVERIFY2(!area->verticalScrollBar()->isVisible() && !area->horizontalScrollBar()->isVisible(),
-                         qPrintable(where + QStringLiteral(" needs scrolling")));
+                QVERIFY2(!area->horizontalScrollBar()->isVisible(),
+                         qPrintable(where + QStringLiteral(" scrolls sideways")));
         }
     }
-    QCOMPARE(editor.size(), initial);
+    QCOMPARE(editor.size(), smallest);
 }
 
 void TestConfig::editorsKeepTheirOwnState()

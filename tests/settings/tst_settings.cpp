@@ -79,6 +79,7 @@ private slots:
     void startupLogGuard();
     void oddRewriteValueEmptiesNothing();
     void startupInMissingFolder();
+    void unreadableSettingsAreNotReplaced();
 
     void patch_data();
     void patch();
@@ -352,6 +353,26 @@ void TestSettings::startupLogGuard()
     } else {
         QVERIFY(QFileInfo(logPath).isDir());
     }
+}
+
+void TestSettings::unreadableSettingsAreNotReplaced()
+{
+    // Something that exists at the settings path and is long enough to be
+    // valid, but cannot be read (a folder stands in for an unreadable file:
+    // the tests run as root). The program works with its defaults and
+    // writes nothing there.
+    QTemporaryDir dir;
+    const QString path = settingsFilePath(dir.path());
+    QVERIFY(QDir(dir.path()).mkdir(tconf::fileName()));
+    QVERIFY(settingsFileUnreadable(path));
+    const StartupSettings s = loadStartupSettings(dir.path());
+    QVERIFY(!s.defaultWritten);
+    QVERIFY(s.working == SettingsRecord::mainWindowDefaults());
+    QVERIFY(QFileInfo(path).isDir());
+
+    putFile(dir.filePath(QStringLiteral("short.ini")), QByteArray(87, '\0'));
+    QVERIFY2(!settingsFileUnreadable(dir.filePath(QStringLiteral("short.ini"))), "a short file is simply invalid");
+    QVERIFY(!settingsFileUnreadable(dir.filePath(QStringLiteral("missing.ini"))));
 }
 
 void TestSettings::oddRewriteValueEmptiesNothing()
