@@ -180,12 +180,7 @@ bool MainWindow::SendRecovery(const QString &sequence)
     SendPacket(reinterpret_cast<const unsigned char *>(request.constData()), packet::DevicePort, NoSlot);
 
     unsigned char reply[packet::MainReadSize] = {};
-    bool got = ReceivePacket(reply, packet::DevicePort, true);
-    if (!got) {
-        strictMode = true;
-        mainSocket->waitForDatagram(1000, destination);
-        got = ReceivePacket(reply, packet::DevicePort, true);
-    }
+    const bool got = receiveOrRetry(reply, packet::DevicePort, true, 1000, true);
     if (got && packet::isMessage(reply, sizeof reply, packet::RecoveryDone)) {
         auto *info = new InfoMes2(this, QStringLiteral("imse"), true);
         info->setAttribute(Qt::WA_DeleteOnClose);

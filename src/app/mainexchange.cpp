@@ -54,6 +54,16 @@ bool MainWindow::ReceivePacket(unsigned char *out, std::uint16_t, bool report)
     return false;
 }
 
+bool MainWindow::receiveOrRetry(unsigned char *reply, std::uint16_t port, bool firstReport, int retryWait,
+                                bool retryReport)
+{
+    if (ReceivePacket(reply, port, firstReport))
+        return true;
+    strictMode = true;
+    mainSocket->waitForDatagram(retryWait, destination);
+    return ReceivePacket(reply, port, retryReport);
+}
+
 bool MainWindow::PasswordDigest(unsigned char *code, const QString &password, bool send)
 {
     sendLength = packet::MainLength;
@@ -78,11 +88,7 @@ bool MainWindow::CheckDevice()
 
     unsigned char reply[2048] = {};
     strictMode = true;
-    bool got = ReceivePacket(reply, packet::DevicePort, false);
-    if (!got) {
-        mainSocket->waitForDatagram(500, destination);
-        got = ReceivePacket(reply, packet::DevicePort, true);
-    }
+    const bool got = receiveOrRetry(reply, packet::DevicePort, false, 500, true);
     const bool challenge = got && packet::isMessage(reply, sizeof reply, packet::LoginChallenge);
     tableMode = !challenge;
     setDeviceButtons(challenge);
@@ -97,13 +103,7 @@ MainWindow::LoginStep MainWindow::requestChallenge(std::uint16_t port, int first
     SendPacket(reinterpret_cast<const unsigned char *>(request.constData()), port, NoSlot);
     unsigned char reply[2048] = {};
     mainSocket->waitForDatagram(firstWait, destination);
-    bool got = ReceivePacket(reply, port, false);
-    if (!got) {
-        strictMode = true;
-        mainSocket->waitForDatagram(secondWait, destination);
-        got = ReceivePacket(reply, port, false);
-    }
-    if (!got)
+    if (!receiveOrRetry(reply, port, false, secondWait, false))
         return LoginStep::Silent;
     if (packet::isMessage(reply, sizeof reply, packet::LoginChallenge)) {
         std::memcpy(challenge, reply + packet::ChallengeOffset, packet::ChallengeSize);

@@ -85,6 +85,19 @@ void MainWindow::listDevice(const unsigned char *reply, qsizetype length, bool b
     scanRow = std::uint16_t(std::min(scanRow + 1, 19));
 }
 
+qint64 MainWindow::readTwice(unsigned char *buffer, qint64 size, std::uint32_t from, int firstWait, int secondWait)
+{
+    if (mainSocket->hasError())
+        return -1;
+    qint64 n = mainSocket->read(reinterpret_cast<char *>(buffer), size, from);
+    mainSocket->waitForDatagram(firstWait, from);
+    if (n <= 0) {
+        mainSocket->waitForDatagram(secondWait, from);
+        n = mainSocket->read(reinterpret_cast<char *>(buffer), size, from);
+    }
+    return n;
+}
+
 bool MainWindow::QueryIP(const QString &address, unsigned char *out)
 {
     unsigned char bytes[4];
@@ -95,15 +108,7 @@ bool MainWindow::QueryIP(const QString &address, unsigned char *out)
     mainSocket->send(request, destination, scanPort);
 
     unsigned char buffer[packet::MainReadSize] = {};
-    qint64 n = -1;
-    if (!mainSocket->hasError()) {
-        n = mainSocket->read(reinterpret_cast<char *>(buffer), sizeof buffer, destination);
-        mainSocket->waitForDatagram(200, destination);
-        if (n <= 0) {
-            mainSocket->waitForDatagram(300, destination);
-            n = mainSocket->read(reinterpret_cast<char *>(buffer), sizeof buffer, destination);
-        }
-    }
+    const qint64 n = readTwice(buffer, sizeof buffer, destination, 200, 300);
     m_queryLength = n;
     if (packet::isMessage(buffer, n, packet::DeviceInfo)) {
         std::memcpy(out, buffer, sizeof buffer);
@@ -160,17 +165,8 @@ void MainWindow::Scan()
 
     // Broadcast phase: any device may answer.
     for (int r = 0; r < Passes; ++r) {
-        qint64 n = -1;
         std::fill(reply.begin(), reply.end(), 0);
-        if (!mainSocket->hasError()) {
-            n = mainSocket->read(reinterpret_cast<char *>(reply.data()), qint64(reply.size()), DeviceSocket::Broadcast);
-            mainSocket->waitForDatagram(100, DeviceSocket::Broadcast);
-            if (n <= 0) {
-                mainSocket->waitForDatagram(200, DeviceSocket::Broadcast);
-                n = mainSocket->read(reinterpret_cast<char *>(reply.data()), qint64(reply.size()),
-                                     DeviceSocket::Broadcast);
-            }
-        }
+        const qint64 n = readTwice(reply.data(), qint64(reply.size()), DeviceSocket::Broadcast, 100, 200);
         if (n < 0) {
             if (++missCount > 19)
                 break;

@@ -155,6 +155,13 @@ private:
     // Runs the login up to the challenge on the given port: sends the
     // LoginRequest, reads the answer within the waits given and returns the
     // challenge. A DeviceBlocked answer opens the recovery dialog.
+    // ReceivePacket; when nothing came, strict mode, a wait of retryWait ms
+    // and one more read: the retry every exchange of the main window makes.
+    bool receiveOrRetry(unsigned char *reply, std::uint16_t port, bool firstReport, int retryWait, bool retryReport);
+    // One read, a wait of firstWait ms, and when the read found nothing a
+    // wait of secondWait ms and a second read: the search's reads.
+    qint64 readTwice(unsigned char *buffer, qint64 size, std::uint32_t from, int firstWait, int secondWait);
+
     enum class LoginStep
     {
         Challenge,
