@@ -52,17 +52,14 @@ bool MainWindow::DafaultSet()
         std::memcpy(request.data() + packet::ChallengeOffset, digest, sizeof digest);
         SendPacket(reinterpret_cast<const unsigned char *>(request.constData()), packet::DevicePort, NoSlot);
         mainSocket->waitForDatagram(200, destination);
-        got = ReceivePacket(reply, packet::DevicePort, false);
-    }
-    if (!got && step != LoginStep::Other) {
-        // A silent device: the last try reports it.
-        if (step == LoginStep::Silent)
-            mainSocket->waitForDatagram(200, destination);
+        got = receiveOrRetry(reply, packet::DevicePort, false, 1000, true);
+    } else if (step == LoginStep::Silent) {
+        // Nothing was asked, so nothing can be confirmed: the last try only
+        // tells the user that the device is silent.
+        mainSocket->waitForDatagram(200, destination);
         strictMode = true;
         mainSocket->waitForDatagram(1000, destination);
-        got = ReceivePacket(reply, packet::DevicePort, true);
-        if (step != LoginStep::Challenge)
-            got = false; // no challenge: nothing was asked, nothing can be confirmed
+        ReceivePacket(reply, packet::DevicePort, true);
     }
 
     if (got && packet::isMessage(reply, sizeof reply, packet::DeviceBlocked)) {

@@ -122,6 +122,8 @@ void TestDeviceCommands::defaultsFailures_data()
                                     << QStringLiteral("admin") << failed << 1;
     QTest::newRow("silent after the request")
         << QStringLiteral("hook 127.0.0.2 30213 1,0,8 drop") << QStringLiteral("admin") << failed << 1;
+    QTest::newRow("silent device") << QStringLiteral("hook 127.0.0.2 30213 1,0,1 drop") << QStringLiteral("admin")
+                                   << failed << 0;
     // No challenge, no digest: whatever answered is not asked for the password.
     QTest::newRow("no challenge") << QStringLiteral("hook 127.0.0.2 30213 1,0,1 replace 1,0,4")
                                   << QStringLiteral("admin") << failed << 0;
