@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <cstdint>
+
+#include "exchange/outcome.h"
+#include "link/devicepacket.h"
+
+class DeviceLink;
+
+namespace exch
+{
+// The one rule every protected exchange follows before it computes a digest:
+// only a real challenge from the device goes on; a DeviceBlocked answer goes
+// to recovery with its key code; anything else ends the exchange. The sender
+// is checked by the link (only the destination's datagrams are read).
+struct ChallengeStep
+{
+    enum Kind
+    {
+        Challenge, // bytes: the 16-byte challenge
+        Blocked,   // bytes: the 16-byte key code
+        Other,     // some other datagram: the exchange ends
+        Silent,    // nothing came
+    };
+    Kind kind = Silent;
+    QByteArray bytes;
+};
+
+// Sorts the answer to a LoginRequest (expected LoginChallenge) or to a
+// LogRequest (expected LogChallenge).
+ChallengeStep classifyChallenge(const QByteArray &reply, packet::Header expected);
+
+// Maps a step that is not a challenge to the outcome of the exchange it ends.
+Outcome outcomeOf(const ChallengeStep &step);
+
+// The main window's login up to the challenge: a LoginRequest to port
+// through SendPacket (its 200 ms wait), a further wait of firstWait ms, one
+// read and, when it found nothing, strict mode, a wait of secondWait ms and
+// a second read. Neither read reports. Refuses (Other, nothing sent) when
+// the destination is no single device.
+ChallengeStep requestChallenge(DeviceLink &link, std::uint16_t port, int firstWait, int secondWait);
+
+// The verdict on a digest: WrongPassword, DeviceBlocked (with its key code)
+// or, for anything else, Refused with the datagram in data. Callers check
+// their own success answer first.
+Outcome loginVerdict(const QByteArray &reply);
+} // namespace exch

@@ -1,0 +1,144 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+
+#include <array>
+#include <cstdint>
+
+#include "link/devicepacket.h"
+
+class DeviceSocket;
+class QTimerEvent;
+
+namespace exch
+{
+// The packet timers a window runs while an exchange goes on: each slot has
+// one job, and its ticks come back through DeviceLink::packetTick.
+enum class PacketSlot : int
+{
+    None = -1,
+    ConfigReply = 3,      // a late configuration reply, every 100 ms
+    NewAddressRescan = 4, // the search after a change of address, once after 800 ms
+    FirmwarePump = 5,     // one firmware packet every 100 ms
+    DefaultsRescan = 6,   // the search after defaults, once after 3000 ms
+};
+constexpr int PacketSlotCount = 8;
+
+// Strict: the next failed read gives up at once. Tolerant: a failed read
+// gives up only once missCount has passed MissLimit.
+enum class ReceiveMode
+{
+    Tolerant,
+    Strict
+};
+constexpr std::uint16_t MissLimit = 50;
+
+// True for an address a single device can own: not 0.x.x.x, not multicast,
+// not the reserved range, not the limited broadcast. Every exchange behind a
+// password, the probe and the on-line check refuse anything else before they
+// send, so no digest can ever reach more than one device.
+bool isDeviceAddress(std::uint32_t address);
+} // namespace exch
+
+// What one window needs to talk to one device: the socket, where datagrams
+// go, how long they are, the reads with their waits and the no-reply rule,
+// the miss count and the packet timers.
+//
+// The link never shows anything. When the no-reply rule gives up it stops
+// its own packet timers and emits gaveUp(report); the window stops its other
+// timers and, when report is true, tells the user. Packet timer ticks arrive
+// as packetTick(slot); the window decides what each one does.
+class DeviceLink : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int BufferSize = 2048;
+
+    // sendLength: bytes of every datagram sent (padded with zeros or cut);
+    // readSize: the largest datagram a read takes whole.
+    explicit DeviceLink(QObject *parent = nullptr, int sendLength = packet::MainLength,
+                        int readSize = packet::MainReadSize);
+    ~DeviceLink() override;
+
+    DeviceSocket *socket() const { return m_socket; }
+    // A fresh socket: datagrams still waiting on the old one are dropped with it.
+    void renewSocket();
+
+    std::uint32_t destination() const { return m_destination; }
+    void setDestination(std::uint32_t address) { m_destination = address; }
+    bool destinationIsDevice() const { return exch::isDeviceAddress(m_destination); }
+
+    int sendLength() const { return m_sendLength; }
+    void setSendLength(int length) { m_sendLength = length; }
+    int readSize() const { return m_readSize; }
+
+    exch::ReceiveMode mode() const { return m_mode; }
+    void setMode(exch::ReceiveMode mode) { m_mode = mode; }
+    bool strict() const { return m_mode == exch::ReceiveMode::Strict; }
+
+    std::uint16_t missCount() const { return m_missCount; }
+    void setMissCount(std::uint16_t count) { m_missCount = count; }
+    void clearMisses() { m_missCount = 0; }
+
+    // Cleared by every successful read; the search keeps its last reply here
+    // to drop an immediate repetition.
+    QByteArray &lastReply() { return m_lastReply; }
+
+    // Sends the first sendLength bytes of request (zero-padded) to the
+    // destination. Returns the bytes sent, or -1 when the send failed; a
+    // failed send fails that send only.
+    qint64 sendRaw(const QByteArray &request, std::uint16_t port);
+    // The same to another address (the search and the change of address are
+    // the only senders to the broadcast address).
+    qint64 sendTo(const QByteArray &request, std::uint32_t address, std::uint16_t port);
+
+    // Sends to the destination, waits up to 200 ms for an answer (nothing is
+    // read) and starts the slot's 100 ms packet timer when one is named.
+    bool SendPacket(const QByteArray &request, std::uint16_t port, exch::PacketSlot slot = exch::PacketSlot::None);
+
+    // Waits up to ms for a datagram from the destination (or from anyone
+    // when the destination is the broadcast address).
+    bool wait(int ms);
+
+    // Reads one datagram from the destination into out, whole (up to
+    // readSize bytes). False when none is waiting (a datagram shorter than a
+    // frame header counts as none); then the no-reply rule applies: in strict
+    // mode missCount becomes 51; past MissLimit the link gives up (packet
+    // timers stopped, tolerant mode, gaveUp(report) emitted).
+    bool ReceivePacket(QByteArray *out, bool report);
+
+    // ReceivePacket; when it found nothing: strict mode, a wait of
+    // retryWait ms and one more read. The retry every exchange makes.
+    bool receiveOrRetry(QByteArray *out, bool firstReport, int retryWait, bool retryReport);
+
+    // Drops every datagram waiting now.
+    void discardPending();
+
+    // Packet timers. Starting a running slot restarts it.
+    void startPacketTimer(exch::PacketSlot slot, int ms = 100);
+    void stopPacketTimer(exch::PacketSlot slot);
+    void StopPacketTimers();
+    bool packetTimerRunning(exch::PacketSlot slot) const;
+
+signals:
+    void packetTick(exch::PacketSlot slot);
+    // The no-reply rule gave up: stop every timer; tell the user when report.
+    void gaveUp(bool report);
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    QByteArray padded(const QByteArray &request) const;
+
+    DeviceSocket *m_socket = nullptr;
+    std::uint32_t m_destination = 0;
+    int m_sendLength;
+    int m_readSize;
+    exch::ReceiveMode m_mode = exch::ReceiveMode::Tolerant;
+    std::uint16_t m_missCount = 0;
+    QByteArray m_readBuffer;
+    QByteArray m_lastReply;
+    std::array<int, exch::PacketSlotCount> m_packetTimers{};
+};
