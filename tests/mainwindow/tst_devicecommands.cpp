@@ -17,6 +17,7 @@
 #include "dialogs/password.h"
 #include "emulator/client/emulatorprocess.h"
 #include "support/dialogwatch.h"
+#include "support/mainwindowaccess.h"
 
 namespace
 {
@@ -38,9 +39,17 @@ void answerPassword(const QString &password)
     });
 }
 
+using Access = MainWindowTestAccess;
+
 QString errorText(MainWindow &w)
 {
-    return w.mainError->isVisible() ? w.mainError->textLabelMeEr->text() : QString();
+    MessageErr *error = Access::mainError(w);
+    return error->isVisible() ? error->textLabelMeEr->text() : QString();
+}
+
+bool rescanPending(MainWindow &w, exch::PacketSlot slot)
+{
+    return Access::link(w).packetTimerRunning(slot);
 }
 } // namespace
 
@@ -82,9 +91,10 @@ void TestDeviceCommands::defaultsThenRescan()
     EmulatorProcess emu;
     QVERIFY2(emu.start({QStringLiteral("127.0.0.2")}), qPrintable(emu.errorString()));
     MainWindow w;
-    w.lineEditMW1->setText(QStringLiteral("127.0.0.2"));
+    const MainWindowWidgets ui(w);
+    ui.lineEditMW1->setText(QStringLiteral("127.0.0.2"));
     QVERIFY(w.ConnectToIP());
-    QVERIFY(!w.tableMode);
+    QVERIFY(!Access::tableMode(w));
 
     answerPassword(QStringLiteral("admin"));
     QVERIFY(w.DafaultSet());
@@ -94,11 +104,11 @@ void TestDeviceCommands::defaultsThenRescan()
     QCOMPARE(defaults.at(0).destination.toString(), QStringLiteral("127.0.0.2"));
     QCOMPARE(defaults.at(0).bytes.size(), 1203);
     QVERIFY(visibleWidget<InfoMes2>(QStringLiteral("mse")));
-    QVERIFY(w.packetTimers[6] != MainWindow::NoTimer);
+    QVERIFY(rescanPending(w, exch::PacketSlot::DefaultsRescan));
 
     // Three seconds later the window searches again and finds the device.
-    QTRY_VERIFY_WITH_TIMEOUT(w.MainTable->item(0, 1) && !w.MainTable->item(0, 1)->text().isEmpty(), 15000);
-    QCOMPARE(w.MainTable->item(0, 1)->text(), QStringLiteral("127.0.0.2"));
+    QTRY_VERIFY_WITH_TIMEOUT(ui.MainTable->item(0, 1) && !ui.MainTable->item(0, 1)->text().isEmpty(), 15000);
+    QCOMPARE(ui.MainTable->item(0, 1)->text(), QStringLiteral("127.0.0.2"));
     const qint64 doneAt = defaults.at(0).timeMs;
     qint64 rescanAt = -1;
     for (const RecordedDatagram &d : requests(emu, 73, 0))
@@ -106,7 +116,7 @@ void TestDeviceCommands::defaultsThenRescan()
             rescanAt = d.timeMs;
     QVERIFY2(rescanAt - doneAt >= 2900 && rescanAt - doneAt < 3600,
              qPrintable(QStringLiteral("search %1 ms after the defaults").arg(rescanAt - doneAt)));
-    QCOMPARE(w.packetTimers[6], MainWindow::NoTimer);
+    QVERIFY(!rescanPending(w, exch::PacketSlot::DefaultsRescan));
 }
 
 void TestDeviceCommands::defaultsFailures_data()
@@ -141,7 +151,8 @@ void TestDeviceCommands::defaultsFailures()
     EmulatorProcess emu;
     QVERIFY2(emu.start({QStringLiteral("127.0.0.2")}), qPrintable(emu.errorString()));
     MainWindow w;
-    w.lineEditMW1->setText(QStringLiteral("127.0.0.2"));
+    const MainWindowWidgets ui(w);
+    ui.lineEditMW1->setText(QStringLiteral("127.0.0.2"));
     QVERIFY(w.ConnectToIP());
     emu.clearRecord();
     if (!hook.isEmpty())
@@ -158,7 +169,7 @@ void TestDeviceCommands::defaultsFailures()
     }
     QVERIFY(!done);
     QCOMPARE(errorText(w), message);
-    QCOMPARE(w.packetTimers[6], MainWindow::NoTimer);
+    QVERIFY(!rescanPending(w, exch::PacketSlot::DefaultsRescan));
 }
 
 void TestDeviceCommands::wrongPasswordsBlockThenRecover()
@@ -166,14 +177,15 @@ void TestDeviceCommands::wrongPasswordsBlockThenRecover()
     EmulatorProcess emu;
     QVERIFY2(emu.start({QStringLiteral("127.0.0.2")}), qPrintable(emu.errorString()));
     MainWindow w;
+    const MainWindowWidgets ui(w);
     w.Scan(); // learns the device's serial number
-    QCOMPARE(w.serialText, QStringLiteral("544152000002"));
+    QCOMPARE(Access::serialText(w), QStringLiteral("544152000002"));
 
     for (int i = 0; i < 3; ++i) {
         answerPassword(QStringLiteral("wrong"));
         QVERIFY(!w.DafaultSet());
         QCOMPARE(errorText(w), QStringLiteral("You entered incorrect password.\nAccess denied."));
-        w.mainError->hide();
+        Access::mainError(w)->hide();
     }
     const QJsonObject blocked = emu.status(QStringLiteral("127.0.0.2"));
     QVERIFY(blocked.value(QStringLiteral("blocked")).toBool());
@@ -210,8 +222,9 @@ void TestDeviceCommands::ticksWaitWhileAskingPassword()
     EmulatorProcess emu;
     QVERIFY2(emu.start({QStringLiteral("127.0.0.2")}), qPrintable(emu.errorString()));
     MainWindow w;
-    w.lineEditMW1->setText(QStringLiteral("127.0.0.2")); // on-line checks every second from now
-    QVERIFY(w.pingTimer != MainWindow::NoTimer);
+    const MainWindowWidgets ui(w);
+    ui.lineEditMW1->setText(QStringLiteral("127.0.0.2")); // on-line checks every second from now
+    QVERIFY(Access::pingTimer(w) != MainWindow::NoTimer);
     qint64 answeredAt = 0;
     whenShown<Password>(QStringLiteral("pas"), [&](Password *p) {
         QTimer::singleShot(2500, p, [&answeredAt, p] {
@@ -231,7 +244,8 @@ void TestDeviceCommands::changeAddressThenRescan()
     EmulatorProcess emu;
     QVERIFY2(emu.start({QStringLiteral("127.0.0.2")}), qPrintable(emu.errorString()));
     MainWindow w;
-    w.lineEditMW1->setText(QStringLiteral("127.0.0.2"));
+    const MainWindowWidgets ui(w);
+    ui.lineEditMW1->setText(QStringLiteral("127.0.0.2"));
     QVERIFY(w.ConnectToIP());
 
     QString oldShown;
@@ -242,11 +256,11 @@ void TestDeviceCommands::changeAddressThenRescan()
     });
     QVERIFY(w.IPchan());
     QCOMPARE(oldShown, QStringLiteral("127.0.0.2"));
-    QVERIFY(w.packetTimers[4] != MainWindow::NoTimer);
+    QVERIFY(rescanPending(w, exch::PacketSlot::NewAddressRescan));
 
-    QTRY_VERIFY_WITH_TIMEOUT(w.MainTable->item(0, 1) && !w.MainTable->item(0, 1)->text().isEmpty(), 15000);
-    QCOMPARE(w.MainTable->item(0, 1)->text(), QStringLiteral("127.0.0.7"));
-    QCOMPARE(w.currentIP, 0x7F000007u);
+    QTRY_VERIFY_WITH_TIMEOUT(ui.MainTable->item(0, 1) && !ui.MainTable->item(0, 1)->text().isEmpty(), 15000);
+    QCOMPARE(ui.MainTable->item(0, 1)->text(), QStringLiteral("127.0.0.7"));
+    QCOMPARE(Access::currentIP(w), 0x7F000007u);
 
     const auto changes = requests(emu, 3, 1);
     QCOMPARE(changes.size(), 1);
@@ -276,6 +290,7 @@ void TestDeviceCommands::refusedNewAddresses()
     EmulatorProcess emu;
     QVERIFY2(emu.start({QStringLiteral("127.0.0.2")}), qPrintable(emu.errorString()));
     MainWindow w;
+    const MainWindowWidgets ui(w);
     whenShown<ChangeIP>(QStringLiteral("info"), [&](ChangeIP *d) {
         QTest::keyClicks(d->lineEditNewIP, typed);
         d->pushButtonN1->click();
@@ -286,7 +301,7 @@ void TestDeviceCommands::refusedNewAddresses()
     QCOMPARE(message->textLabelMeEr->text(), QStringLiteral("You entered wrong IP address."));
     QTest::qWait(100);
     QVERIFY2(requests(emu, 3, 1).isEmpty(), "nothing is sent for a refused address");
-    QCOMPARE(w.packetTimers[4], MainWindow::NoTimer);
+    QVERIFY(!rescanPending(w, exch::PacketSlot::NewAddressRescan));
 }
 
 QTEST_MAIN(TestDeviceCommands)

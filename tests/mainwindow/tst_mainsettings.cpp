@@ -16,6 +16,9 @@
 #include "link/addresstext.h"
 #include "link/settingsrecord.h"
 #include "support/dialogwatch.h"
+#include "support/mainwindowaccess.h"
+
+using Access = MainWindowTestAccess;
 
 class TestMainSettings : public QObject
 {
@@ -43,7 +46,7 @@ void TestMainSettings::init()
 void TestMainSettings::settingsStartAndStopBackgroundTimer()
 {
     MainWindow w;
-    QCOMPARE(w.backgroundTimer, MainWindow::NoTimer); // never started at start-up
+    QCOMPARE(Access::backgroundTimer(w), MainWindow::NoTimer); // never started at start-up
     whenShown<Preferences>(QStringLiteral("setdialog"), [](Preferences *p) {
         p->checkBoxSE1->setChecked(true);
         p->radioButtonSE1->setChecked(true); // seconds
@@ -51,10 +54,10 @@ void TestMainSettings::settingsStartAndStopBackgroundTimer()
         p->pushButtonSE2->click();
     });
     w.Settings();
-    QVERIFY(w.backgroundTimer != MainWindow::NoTimer);
-    QCOMPARE(int(w.settings.bgMonitoring), 1);
-    QCOMPARE(int(w.settings.saveInterval), 45);
-    QCOMPARE(w.settings.backgroundIntervalMs(), 45000);
+    QVERIFY(Access::backgroundTimer(w) != MainWindow::NoTimer);
+    QCOMPARE(int(Access::settings(w).bgMonitoring), 1);
+    QCOMPARE(int(Access::settings(w).saveInterval), 45);
+    QCOMPARE(Access::settings(w).backgroundIntervalMs(), 45000);
 
     // Accepted again with monitoring off: the running timer stops.
     whenShown<Preferences>(QStringLiteral("setdialog"), [](Preferences *p) {
@@ -62,8 +65,8 @@ void TestMainSettings::settingsStartAndStopBackgroundTimer()
         p->pushButtonSE2->click();
     });
     w.Settings();
-    QCOMPARE(w.backgroundTimer, MainWindow::NoTimer);
-    QCOMPARE(int(w.settings.bgMonitoring), 0);
+    QCOMPARE(Access::backgroundTimer(w), MainWindow::NoTimer);
+    QCOMPARE(int(Access::settings(w).bgMonitoring), 0);
 }
 
 void TestMainSettings::cancelledPreferencesChangeNothing()
@@ -78,7 +81,7 @@ void TestMainSettings::cancelledPreferencesChangeNothing()
         p->pushButtonSE3->click();
     });
     w.Settings();
-    QCOMPARE(w.backgroundTimer, MainWindow::NoTimer);
+    QCOMPARE(Access::backgroundTimer(w), MainWindow::NoTimer);
     QFile f(QStringLiteral("tconf.ini"));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before);
@@ -91,12 +94,12 @@ void TestMainSettings::scanTableShowsTheFileTable()
     const unsigned char table[tconf::TableSize] = {10, 1, 2, 3};
     QVERIFY(patchScanTable(settingsFilePath(), table));
     w.showIPtable();
-    QVERIFY(w.scanTableDialog->isVisible());
-    QCOMPARE(int(w.settings.ScanIpTable[0]), 10);
-    auto *first = w.scanTableDialog->findChild<QLineEdit *>(QStringLiteral("lineEditSecIP"));
+    QVERIFY(Access::scanTableDialog(w)->isVisible());
+    QCOMPARE(int(Access::settings(w).ScanIpTable[0]), 10);
+    auto *first = Access::scanTableDialog(w)->findChild<QLineEdit *>(QStringLiteral("lineEditSecIP"));
     QVERIFY(first);
     QCOMPARE(first->text(), QStringLiteral("10.1.2.3"));
-    w.scanTableDialog->hide();
+    Access::scanTableDialog(w)->hide();
 }
 
 void TestMainSettings::debugSettings_data()
@@ -128,12 +131,12 @@ void TestMainSettings::debugSettings()
         d->pushButtonDW1->click();
     });
     QCOMPARE(w.DebugSettings(), result);
-    QCOMPARE(w.currentIP, currentIP);
-    QCOMPARE(int(w.scanPort), port);
-    QCOMPARE(int(w.passwordCheckPort), 18761);
+    QCOMPARE(Access::currentIP(w), currentIP);
+    QCOMPARE(int(Access::scanPort(w)), port);
+    QCOMPARE(int(Access::passwordCheckPort(w)), 18761);
     unsigned char bytes[4];
     IPtoBytes(currentIP, bytes);
-    QCOMPARE(QByteArray(reinterpret_cast<char *>(w.currentIPBytes), 4), QByteArray(reinterpret_cast<char *>(bytes), 4));
+    QCOMPARE(Access::currentIPBytes(w), QByteArray(reinterpret_cast<char *>(bytes), 4));
 }
 
 QTEST_MAIN(TestMainSettings)
