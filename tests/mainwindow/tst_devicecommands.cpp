@@ -63,6 +63,7 @@ private slots:
     void defaultsFailures_data();
     void defaultsFailures();
     void wrongPasswordsBlockThenRecover();
+    void blockedInPlaceOfChallengeOpensRecovery();
     void ticksWaitWhileAskingPassword();
     void changeAddressThenRescan();
     void refusedNewAddresses_data();
@@ -137,6 +138,10 @@ void TestDeviceCommands::defaultsFailures_data()
     // No challenge, no digest: whatever answered is not asked for the password.
     QTest::newRow("no challenge") << QStringLiteral("hook 127.0.0.2 30213 1,0,1 replace 1,0,4")
                                   << QStringLiteral("admin") << failed << 0;
+    // The challenge and DefaultsDone end in the datagram's last bytes: the
+    // whole datagram must reach the digest and the check.
+    QTest::newRow("shortest replies") << QStringLiteral("set 127.0.0.2 replyLength minimal") << QStringLiteral("admin")
+                                      << QString() << 1;
     QTest::newRow("challenge from elsewhere")
         << QStringLiteral("hook 127.0.0.2 30213 1,0,1 extra-other 1,0,2,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9")
         << QStringLiteral("admin") << QString() << 1;
@@ -162,7 +167,7 @@ void TestDeviceCommands::defaultsFailures()
     const bool done = w.DafaultSet();
     QCOMPARE(requests(emu, 1, 8).size(), defaultsRequests);
     if (message.isEmpty()) {
-        // The foreign challenge was passed over: the device's own one was used.
+        // Done: with the device's own challenge (a foreign one is passed over).
         QVERIFY(done);
         QCOMPARE(emu.status(QStringLiteral("127.0.0.2")).value(QStringLiteral("defaultsDone")).toInt(), 1);
         return;
@@ -215,6 +220,31 @@ void TestDeviceCommands::wrongPasswordsBlockThenRecover()
     QCOMPARE(recoveries.size(), 1);
     QCOMPARE(recoveries.at(0).bytes.mid(3, 16).toHex().toUpper(), sequence.toLatin1());
     QVERIFY(!emu.status(QStringLiteral("127.0.0.2")).value(QStringLiteral("blocked")).toBool());
+}
+
+void TestDeviceCommands::blockedInPlaceOfChallengeOpensRecovery()
+{
+    EmulatorProcess emu;
+    QVERIFY2(emu.start({QStringLiteral("127.0.0.2")}), qPrintable(emu.errorString()));
+    MainWindow w;
+    const MainWindowWidgets ui(w);
+    ui.lineEditMW1->setText(QStringLiteral("127.0.0.2"));
+    QVERIFY(w.ConnectToIP());
+    QVERIFY(emu.command(QStringLiteral("hook 127.0.0.2 30213 1,0,1 replace "
+                                       "1,0,5,0xa0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,0x0f"))
+                .startsWith(QLatin1String("ok")));
+
+    QString shownKey;
+    whenShown<BadPasw>(QStringLiteral("badpass"), [&shownKey](BadPasw *d) {
+        shownKey = d->lineEditRW2->text();
+        d->pushButtonRW2->click();
+    });
+    answerPassword(QStringLiteral("admin"));
+    QVERIFY(!w.DafaultSet());
+    QCOMPARE(shownKey, QStringLiteral("A00102030405060708090A0B0C0D0E0F"));
+    QVERIFY2(requests(emu, 1, 8).isEmpty(), "no digest goes to a device that answered blocked");
+    QVERIFY2(requests(emu, 2, 7).isEmpty(), "Cancel sends no recovery");
+    QCOMPARE(errorText(w), QString());
 }
 
 void TestDeviceCommands::ticksWaitWhileAskingPassword()

@@ -1,5 +1,6 @@
 // The main window's settings, preferences and debug-settings slots. Sends no
 // device traffic.
+#include <QAbstractEventDispatcher>
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
@@ -26,6 +27,7 @@ class TestMainSettings : public QObject
 private slots:
     void init();
     void settingsStartAndStopBackgroundTimer();
+    void monitoringSwitchedOnTwiceRunsOneTimer();
     void cancelledPreferencesChangeNothing();
     void scanTableShowsTheFileTable();
     void debugSettings_data();
@@ -67,6 +69,26 @@ void TestMainSettings::settingsStartAndStopBackgroundTimer()
     w.Settings();
     QCOMPARE(Access::backgroundTimer(w), MainWindow::NoTimer);
     QCOMPARE(int(Access::settings(w).bgMonitoring), 0);
+}
+
+void TestMainSettings::monitoringSwitchedOnTwiceRunsOneTimer()
+{
+    MainWindow w;
+    for (int interval : {45, 30}) {
+        whenShown<Preferences>(QStringLiteral("setdialog"), [interval](Preferences *p) {
+            p->checkBoxSE1->setChecked(true);
+            p->radioButtonSE1->setChecked(true); // seconds
+            p->spinBoxSE1->setValue(interval);
+            p->pushButtonSE2->click();
+        });
+        w.Settings();
+    }
+    QList<int> logging;
+    for (const QAbstractEventDispatcher::TimerInfo &t : QAbstractEventDispatcher::instance()->registeredTimers(&w))
+        if (t.interval == 45000 || t.interval == 30000)
+            logging << t.interval;
+    QCOMPARE(logging, QList<int>({30000}));
+    QVERIFY(Access::backgroundTimer(w) != MainWindow::NoTimer);
 }
 
 void TestMainSettings::cancelledPreferencesChangeNothing()

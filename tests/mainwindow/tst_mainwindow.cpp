@@ -2,6 +2,7 @@
 // check of a typed address, the probe and the device search. Runs inside its
 // own network namespace (tests/netns-run.sh).
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,6 +52,7 @@ private slots:
     void scanListsBroadcastAndTableDevices();
     void scanReportsWhenNothingListed();
     void secondScanJudgesRepeatsAfresh();
+    void scanListsSingleDevicesWithNamesInTheirDatagram();
 
 private:
     QTemporaryDir m_dir;
@@ -123,7 +125,8 @@ void TestMainWindow::onlineCheck()
 
 void TestMainWindow::onlineCheckIgnoresOtherSenders()
 {
-    // Nothing lives at 127.0.0.9; another address sends a DeviceInfo in time.
+    // Nothing lives at 127.0.0.9; another address keeps sending a DeviceInfo
+    // for it through the first check and past the time a second would come.
     QUdpSocket other;
     QVERIFY(other.bind(QHostAddress(QStringLiteral("127.0.0.5")), 0));
     MainWindow w;
@@ -133,10 +136,23 @@ void TestMainWindow::onlineCheckIgnoresOtherSenders()
     QByteArray info = packet::makeRequest(packet::DeviceInfo, 51);
     info[3] = 127;
     info[6] = 9;
-    other.writeDatagram(info, QHostAddress::LocalHost, Access::link(w).socket()->localPort());
-    QTRY_VERIFY_WITH_TIMEOUT(Access::pingTimer(w) == MainWindow::NoTimer, 3000);
-    QVERIFY2(ui.textLabelOFF->text().contains(QLatin1String("OFF Line")),
-             "a DeviceInfo from another address is no answer");
+    const quint16 port = Access::link(w).socket()->localPort();
+    QTimer sender;
+    connect(&sender, &QTimer::timeout, [&] { other.writeDatagram(info, QHostAddress::LocalHost, port); });
+    sender.start(100);
+
+    // Clock time, not a count of polling steps: each check blocks the loop
+    // for up to 500 ms.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 3500) {
+        QTest::qWait(10);
+        QVERIFY2(
+            !ui.textLabelOFF->text().contains(QLatin1String("ON Line")),
+            qPrintable(QStringLiteral("\"ON Line\" for another sender's answer after %1 ms").arg(clock.elapsed())));
+    }
+    QVERIFY2(ui.textLabelOFF->text().contains(QLatin1String("OFF Line")), "the first check found no answer");
+    QCOMPARE(Access::pingTimer(w), MainWindow::NoTimer);
 }
 
 void TestMainWindow::probe_data()
@@ -287,6 +303,25 @@ void TestMainWindow::secondScanJudgesRepeatsAfresh()
     w.Scan();
     QCOMPARE(ui.cell(0, 1), QStringLiteral("127.0.0.4"));
     QCOMPARE(ui.cell(0, 2), QStringLiteral("1.2.3")); // heard in the broadcast phase
+}
+
+void TestMainWindow::scanListsSingleDevicesWithNamesInTheirDatagram()
+{
+    // 127.0.0.2's reply ends two bytes into its 14-character name;
+    // 127.0.0.3 claims the broadcast address and must never be selectable.
+    EmulatorProcess emu;
+    QVERIFY2(emu.start({QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3")}), qPrintable(emu.errorString()));
+    QCOMPARE(emu.command(QStringLiteral("hook 127.0.0.2 30213 73,0,0 length 20")).left(2), QStringLiteral("ok"));
+    QCOMPARE(emu.command(QStringLiteral("hook 127.0.0.3 30213 73,0,0 replace 73,0,0,255,255,255,255,40")).left(2),
+             QStringLiteral("ok"));
+    MainWindow w;
+    const MainWindowWidgets ui(w);
+    w.Scan();
+    QCOMPARE(ui.cell(0, 1), QStringLiteral("127.0.0.2"));
+    QCOMPARE(ui.cell(0, 0), QStringLiteral("Ta"));
+    QCOMPARE(ui.cell(0, 2), QStringLiteral("1.2.3"));
+    QVERIFY2(ui.cell(1, 1).isEmpty(), "a DeviceInfo naming the broadcast address is not listed");
+    QCOMPARE(Access::currentIP(w), 0x7F000002u);
 }
 
 QTEST_MAIN(TestMainWindow)
