@@ -24,6 +24,26 @@ QString number(std::uint32_t n)
     return QString::number(n);
 }
 
+// Plain appends instead of arg() chains: the tables hold up to 70 of these
+// texts per record, and a refresh must stay cheap.
+void appendTwoDigits(QString &s, std::uint32_t v)
+{
+    s += QLatin1Char(char('0' + v / 10));
+    s += QLatin1Char(char('0' + v % 10));
+}
+
+QString dottedText(const unsigned char *octets)
+{
+    QString s;
+    s.reserve(15);
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0)
+            s += QLatin1Char('.');
+        s += QString::number(octets[i]);
+    }
+    return s;
+}
+
 std::uint32_t readBe32(const unsigned char *p)
 {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]);
@@ -149,7 +169,9 @@ FieldTexts fieldTexts(const MonitorRecord &r)
     t[DhcpStationsText] = number(r.u8(off::DhcpStations));
     t[EthernetLinkText] = ethernetLinkText(r.u8(off::EthernetLink));
     t[AccessPointText] = r.u8(off::WlanStatus) == 4 ? colonMacText(r.data() + off::AccessPointMac) : tr("Unknown");
-    t[AddressText] = addressText(r.address());
+    const unsigned char *a = r.data() + off::Address;
+    const unsigned char address[4] = {a[3], a[2], a[1], a[0]};
+    t[AddressText] = dottedText(address);
     t[TxRateText] = txRateText(r.u8(off::TxRate));
     t[SsidText] = ssidText(r);
     t[CardRangeText] = cardRangeText(r.u8(off::CardRange));
@@ -272,11 +294,15 @@ QString sizeText(std::uint32_t n)
 QString durationText(std::uint32_t t)
 {
     const std::uint32_t rest = t % 86400;
-    return tr("%1 days + %2:%3:%4")
-        .arg(t / 86400)
-        .arg(rest / 3600)
-        .arg((rest % 3600) / 60, 2, 10, QLatin1Char('0'))
-        .arg(rest % 60, 2, 10, QLatin1Char('0'));
+    QString s = QString::number(t / 86400);
+    s.reserve(24);
+    s += tr(" days + ");
+    s += QString::number(rest / 3600);
+    s += QLatin1Char(':');
+    appendTwoDigits(s, (rest % 3600) / 60);
+    s += QLatin1Char(':');
+    appendTwoDigits(s, rest % 60);
+    return s;
 }
 
 QString clockText(std::uint32_t t)
@@ -296,7 +322,7 @@ QVector<ArpRow> arpRows(const unsigned char *arp)
         const unsigned char *entry = arp + ArpSize * k;
         if (entry[0] != 1)
             continue;
-        rows.append({addressText(entry + 1), hexText(entry + 5, 6)});
+        rows.append({dottedText(entry + 1), hexText(entry + 5, 6)});
     }
     return rows;
 }
@@ -319,7 +345,7 @@ QVector<StationRow> stationRows(const unsigned char *stations)
         if (entry[0] != 1)
             continue;
         rows.append({hexText(entry + 1, 6), durationText(readBe32(entry + 7)),
-                     QCoreApplication::translate("MacAssoc", "%1 dB").arg(entry[11])});
+                     QString::number(entry[11]) + QCoreApplication::translate("MacAssoc", " dB")});
     }
     return rows;
 }
