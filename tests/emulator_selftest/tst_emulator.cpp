@@ -562,6 +562,7 @@ void TestEmulator::monitorRecords()
     QVERIFY2(allZero(record.mid(860, 4)), "the tool writes the address at 860..863");
     QVERIFY2(qFromBigEndian<quint32>(second.constData() + 3 + 14) > qFromBigEndian<quint32>(record.constData() + 14),
              "counters grow between samples");
+    QVERIFY2(second.mid(3 + 2, 2) != record.mid(2, 2), "radio values move between samples");
 }
 
 void TestEmulator::logPages()
