@@ -15,7 +15,9 @@
 # repository). Under it, fuzz/corpus/<target> keeps the inputs that found
 # new paths (it grows from run to run), fuzz/artifacts/<target> the inputs
 # that failed, fuzz/slowest/<target> the slowest input and fuzz/logs/<target>
-# libFuzzer's own output. Exits 1 when any target failed.
+# libFuzzer's own output. "its replay" is the slowest of 100 more runs of
+# the slowest input alone: far below the first figure, the first was the
+# machine's hiccup, not the input. Exits 1 when any target failed.
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(dirname "$here")
@@ -71,6 +73,12 @@ run_one() {
         -report_slow_units="$timeout" -artifact_prefix="$fuzz/artifacts/$t/" \
         "$fuzz/corpus/$t" "$fuzz/seeds/$t" >"$fuzz/logs/$t" 2>&1 || true
     echo $(( $(date +%s) - start )) >"$fuzz/logs/$t.seconds"
+    # A slowest time can be a hiccup of the machine: run that input 100 times
+    # more on its own and keep the slowest of those.
+    rm -f "$fuzz/logs/$t.replay"
+    if [ -s "$fuzz/slowest/$t" ]; then
+        "$fuzz/$t" -runs=100 "$fuzz/slowest/$t" >"$fuzz/logs/$t.replay" 2>&1 || true
+    fi
 }
 
 i=0
@@ -84,20 +92,22 @@ wait
 
 echo "machine: $(nproc) cores, $(sed -n 's/^model name[^:]*: //p' /proc/cpuinfo | head -1), $(clang++ --version | head -1)"
 echo "runs asked per target: $runs"
-printf '%-18s %12s %8s %14s %10s %8s\n' target runs crashes "slowest input" exec/s seconds
+printf '%-18s %12s %8s %14s %14s %10s %8s\n' target runs crashes "slowest input" "its replay" exec/s seconds
 failed=0
 for t in "$@"; do
     log=$fuzz/logs/$t
     executed=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
     seconds=$(cat "$log.seconds")
-    slowest=$(sed -n 's/^tarv-fuzz: slowest input \([0-9]*\) us.*/\1 us/p' "$log" | tail -1)
+    slowest=$(sed -n 's/^tarv-fuzz: slowest input \([0-9.]*\) us.*/\1 us/p' "$log" | tail -1)
+    replay=$(sed -n 's/^tarv-fuzz: slowest input \([0-9.]*\) us.*/\1 us/p' "$log.replay" 2>/dev/null | tail -1)
     crashes=$(find "$fuzz/artifacts/$t" -type f | wc -l)
     if grep -q -e '^==[0-9]*==ERROR' -e 'runtime error:' -e 'tarv-fuzz: broken promise' "$log" && [ "$crashes" -eq 0 ]; then
         crashes=1
     fi
     rate=-
     if [ -n "$executed" ] && [ "$seconds" -gt 0 ]; then rate=$((executed / seconds)); fi
-    printf '%-18s %12s %8s %14s %10s %8s\n' "$t" "${executed:-?}" "$crashes" "${slowest:-?}" "$rate" "$seconds"
+    printf '%-18s %12s %8s %14s %14s %10s %8s\n' "$t" "${executed:-?}" "$crashes" "${slowest:-?}" "${replay:--}" \
+        "$rate" "$seconds"
     if [ "$crashes" -ne 0 ] || [ -z "$executed" ]; then
         failed=1
         echo "  $t: see $log and $fuzz/artifacts/$t/" >&2

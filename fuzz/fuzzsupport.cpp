@@ -25,7 +25,7 @@ void reportSlowest()
 {
     if (slowestNs < 0)
         return;
-    std::fprintf(stderr, "tarv-fuzz: slowest input %lld us (%lld bytes)\n", slowestNs / 1000,
+    std::fprintf(stderr, "tarv-fuzz: slowest input %.1f us (%lld bytes)\n", double(slowestNs) / 1000.0,
                  static_cast<long long>(slowestInput.size()));
     const QByteArray path = qgetenv("TARV_FUZZ_SLOWEST");
     if (path.isEmpty())
