@@ -687,14 +687,15 @@ QStringList runChaos(EmulatorProcess &emu, const QString &rule, int requests, QS
         link.send(frame(73, 0), Device2, DevicePort);
         if (!emu.waitForRecord(i + 2, 2000))
             return *failure = QStringLiteral("request %1 not recorded").arg(i), notes;
-        const QString note = emu.record().at(i + 1).note;
+        const RecordedDatagram request = emu.record().at(i + 1);
+        const QString note = request.note;
         notes << note;
         auto fail = [&](const QString &why) {
             *failure = QStringLiteral("request %1 (%2): %3").arg(i).arg(note, why);
             return notes;
         };
-        const QStringList words = note.mid(note.indexOf(QLatin1String("chaos "))).split(QLatin1Char(' '));
-        const QString fault = words.value(1);
+        const ChaosMark mark = chaosMark(request);
+        const QString &fault = mark.fault;
         if (fault == QLatin1String("drop") || fault == QLatin1String("lose")) {
             if (link.receive(100))
                 return fail(QStringLiteral("a reply came"));
@@ -711,20 +712,20 @@ QStringList runChaos(EmulatorProcess &emu, const QString &rule, int requests, QS
                 return fail(QStringLiteral("not the same reply twice"));
         } else if (fault == QLatin1String("delay")) {
             const qint64 waited = EmulatorProcess::monotonicMs() - sent;
-            if (got != clean || waited < words.value(2).toInt())
+            if (got != clean || waited < mark.detail.toInt())
                 return fail(QStringLiteral("came after %1 ms").arg(waited));
         } else if (fault == QLatin1String("truncate")) {
-            if (got != clean.left(words.value(2).toInt()) || !fromDevice)
+            if (got != clean.left(mark.detail.toInt()) || !fromDevice)
                 return fail(QStringLiteral("%1 bytes").arg(got.size()));
         } else if (fault == QLatin1String("corrupt")) {
-            const QStringList change = words.value(2).split(QLatin1Char('^'));
+            const QStringList change = mark.detail.split(QLatin1Char('^'));
             const int offset = change.value(0).toInt();
             QByteArray expected = clean;
             expected[offset] = char(quint8(expected.at(offset)) ^ change.value(1).toUInt(nullptr, 16));
             if (got != expected || got == clean || offset > 2)
                 return fail(QStringLiteral("not one header byte changed"));
         } else if (fault == QLatin1String("other")) {
-            if (got != clean || !fromAddress(*reply, words.value(2)) || fromDevice)
+            if (got != clean || !fromAddress(*reply, mark.detail) || fromDevice)
                 return fail(QStringLiteral("came from %1").arg(reply->senderAddress().toString()));
         } else {
             return fail(QStringLiteral("no fault named"));
