@@ -379,12 +379,6 @@ void TConf::timerEvent(QTimerEvent *) {}
 
 void TConf::DefaultValuesInit() {}
 
-void TConf::fileOpen() {}
-
-void TConf::fileSave() {}
-
-void TConf::fileSaveAs() {}
-
 void TConf::fileExit() {}
 
 void TConf::helpAbout()
@@ -401,8 +395,6 @@ void TConf::WrongIp(const QString &text)
     message->ShowText(text, QColor(10, 10, 160));
     message->show();
 }
-
-void TConf::DoSaveF(const QString &) {}
 
 void TConf::setIPaddr(unsigned long address)
 {

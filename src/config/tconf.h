@@ -58,6 +58,10 @@ public:
     // carries the new password. Returns whether it was accepted.
     virtual bool askNewPassword();
 
+    // Loads a ".tcfg" file into the editor; a file that is refused gets a
+    // message and changes nothing, not even the current file name.
+    bool openFile(const QString &name);
+
     // What tests and benchmarks read; the editor's state stays its own.
     const ConfigRecord &record() const { return configRecord; }
     QByteArray image() const;

@@ -1,29 +1,39 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRandomGenerator>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QToolBox>
 #include <QValidator>
 #include <QtEndian>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
 #include "config/core/configfields.h"
 #include "config/core/configimage.h"
+#include "config/core/tcfgfile.h"
 #include "config/networkpage.h"
 #include "config/tconf.h"
 #include "config/wirelesspage.h"
+#include "configcore/scratchfs.h"
+#include "dialogs/infomessage.h"
 #include "dialogs/messageerr.h"
 #include "editorfixture.h"
 #include "emulator/emulatorbytes.h"
+#include "support/dialogwatch.h"
+
+#include <sys/stat.h>
 
 using namespace configimage;
 using Action = std::function<void(TConf &)>;
@@ -69,6 +79,57 @@ void type(TConf &editor, const char *name, const QString &text)
 {
     edit(editor, name)->setText(text);
 }
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Answers a file dialog with path as if typed. selectFile() alone races with
+// the dialog's folder loading, so the name field gets the whole path too.
+void chooseFile(QFileDialog *files, const QString &path)
+{
+    files->selectFile(path);
+    if (auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        name->setText(path);
+    static_cast<QDialog *>(files)->accept();
+}
+
+// An edit on every page, all of them valid.
+void editEveryPage(TConf &e)
+{
+    type(e, "lineEditNet1_3", QStringLiteral("10.20.30.40"));
+    widget<QComboBox>(e, "comboBoxN1_3")->setCurrentIndex(4);
+    emit widget<QComboBox>(e, "comboBoxN1_3")->activated(4);
+    widget<QSpinBox>(e, "spinBoxPF1_3")->setValue(8443);
+    click(e, "checkBox14");
+    type(e, "lineEditAIP2_4", QStringLiteral("00AA00BB00CC"));
+    click(e, "checkBoxDHCP1");
+    type(e, "lineEditDHCP10", QStringLiteral("1.1.1.1"));
+    click(e, "checkBoxSec3");
+    type(e, "lineEditSecIP", QStringLiteral("192.168.10.77"));
+    type(e, "lineEditSIpass", QStringLiteral("public"));
+    click(e, "radioButtonMDX2");
+    type(e, "lineEdit3", QStringLiteral("field-net"));
+    click(e, "checkBox3");
+    type(e, "lineEditK1", QStringLiteral("A1B2C3D4E5"));
+    type(e, "lineEditAP1_25", QStringLiteral("0011223344FF"));
+    widget<QSpinBox>(e, "spinBoxAP2")->setValue(12);
+    click(e, "checkBoxWIPING");
+    type(e, "lineEditIPWATG", QStringLiteral("192.168.10.1"));
+    click(e, "checkBoxTR_STR");
+    widget<QSpinBox>(e, "spinBoxSTRH")->setValue(6);
+    click(e, "checkBoxSNTP");
+    type(e, "sntpIP1", QStringLiteral("129.6.15.28"));
+}
 } // namespace
 
 class TestEditor : public QObject
@@ -103,6 +164,15 @@ private slots:
     void storeConversions();
     void refusedStoreChangesNothing();
     void passwordBlockUsesTheDeviceSerial();
+
+    void saveAndOpenInAFreshEditor();
+    void openedFileKeepsTheDeviceSerial();
+    void badFiles_data();
+    void badFiles();
+    void saveFailures_data();
+    void saveFailures();
+    void refusedStoreWritesNoFile();
+    void fileCommands();
 };
 
 void TestEditor::startUpShowsTheZeroRecord()
@@ -1145,6 +1215,202 @@ void TestEditor::passwordBlockUsesTheDeviceSerial()
     const PasswordBlock expected = makePasswordBlock(QStringLiteral("admin"), deviceSerial());
     QCOMPARE(stored.mid(PasswordBlockOffset, PasswordBlockSize),
              QByteArray(reinterpret_cast<const char *>(expected.data()), PasswordBlockSize));
+}
+
+void TestEditor::saveAndOpenInAFreshEditor()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("device.tcfg"));
+    const auto editor = openEditor(deviceImage(true, true));
+    editEveryPage(*editor);
+    editor->DoSaveF(path);
+    QVERIFY2(lastMessage(*editor).isEmpty(), qPrintable(lastMessage(*editor)));
+    QCOMPARE(editor->fileName(), path);
+    QCOMPARE(QFileInfo(path).size(), qint64(tcfg::FileSize));
+    struct stat st = {};
+    QCOMPARE(stat(QFile::encodeName(path).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), 0600);
+    std::uint8_t saved[Size];
+    QVERIFY(tcfg::readFile(path, saved));
+    QVERIFY2(std::all_of(saved + PasswordBlockOffset, saved + PasswordBlockOffset + PasswordBlockSize,
+                         [](std::uint8_t b) { return b == 0; }),
+             "the password travelled into the file");
+    const QByteArray image = editor->image();
+    for (int i = 0; i < Size; ++i)
+        if (i < PasswordBlockOffset || i >= PasswordBlockOffset + PasswordBlockSize)
+            QVERIFY2(saved[i] == std::uint8_t(image.at(i)), qPrintable(QStringLiteral("byte %1").arg(i)));
+
+    TConf fresh;
+    QVERIFY(fresh.openFile(path));
+    QCOMPARE(fresh.fileName(), path);
+    const QMap<QString, QString> want = pageState(*editor);
+    const QMap<QString, QString> got = pageState(fresh);
+    for (auto it = want.cbegin(); it != want.cend(); ++it)
+        QVERIFY2(got.value(it.key()) == it.value(), qPrintable(it.key() + QStringLiteral(": ") + got.value(it.key()) +
+                                                               QStringLiteral(", saved ") + it.value()));
+    QCOMPARE(fresh.TestText->text(), QStringLiteral("Serial number: 000000000000     Firmware version:  0.0.0"));
+}
+
+void TestEditor::openedFileKeepsTheDeviceSerial()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kept.tcfg"));
+    const auto editor = openEditor(deviceImage());
+    editor->DoSaveF(path);
+    QVERIFY(editor->openFile(path));
+    QVERIFY(editor->TestText->text().contains(QLatin1String("000000000000")));
+    QVERIFY(editor->StoreChanges());
+    const PasswordBlock expected = makePasswordBlock(QStringLiteral("admin"), deviceSerial());
+    QCOMPARE(editor->image().mid(PasswordBlockOffset, PasswordBlockSize).toHex(),
+             QByteArray(reinterpret_cast<const char *>(expected.data()), PasswordBlockSize).toHex());
+}
+
+void TestEditor::badFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("more");
+    std::uint8_t image[Size] = {};
+    const QByteArray good = tcfg::encode(image, 1);
+    QTest::newRow("truncated") << str("file") << good.left(1000)
+                               << str("\nA configuration file has 1804 bytes, this one has 1000.");
+    QTest::newRow("oversize") << str("file") << good + QByteArray(10, 'x')
+                              << str("\nA configuration file has 1804 bytes, this one has 1814.");
+    QTest::newRow("wrong signature") << str("file") << QByteArray("tarv") + good.mid(4) << QString();
+    QByteArray random(tcfg::FileSize, '\0');
+    QRandomGenerator generator(12);
+    for (char &c : random)
+        c = static_cast<char>(generator.bounded(256));
+    QTest::newRow("random") << str("file") << random << QString();
+    QTest::newRow("empty") << str("file") << QByteArray() << QString();
+    QTest::newRow("missing") << str("missing") << QByteArray() << QString();
+    QTest::newRow("pipe") << str("fifo") << QByteArray() << QString();
+    QTest::newRow("folder") << str("folder") << QByteArray() << QString();
+}
+
+void TestEditor::badFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, more);
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("good.tcfg"));
+    const auto editor = openEditor(deviceImage());
+    editor->DoSaveF(good);
+    QVERIFY(editor->openFile(good));
+    type(*editor, "lineEdit2", str("unsaved edit"));
+    const QMap<QString, QString> shown = pageState(*editor);
+    const QByteArray image = editor->image();
+    const QString status = editor->TestText->text();
+
+    QString path = dir.filePath(QStringLiteral("bad.tcfg"));
+    if (kind == QLatin1String("file"))
+        writeBytes(path, bytes);
+    else if (kind == QLatin1String("fifo"))
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == QLatin1String("folder"))
+        path = dir.path();
+    QVERIFY(!editor->openFile(path));
+    QCOMPARE(lastMessage(*editor), QStringLiteral("File %1\n isn't valid Tarv config filename.").arg(path) + more);
+    QCOMPARE(editor->fileName(), good);
+    QCOMPARE(editor->image(), image);
+    QCOMPARE(editor->TestText->text(), status);
+    QVERIFY(pageState(*editor) == shown);
+}
+
+void TestEditor::saveFailures_data()
+{
+    QTest::addColumn<bool>("fullDisk");
+    QTest::newRow("read-only folder") << false;
+    QTest::newRow("full disk") << true;
+}
+
+void TestEditor::saveFailures()
+{
+    QFETCH(bool, fullDisk);
+    ScratchFs fs;
+    QString why;
+    if (!fs.mount(!fullDisk, &why))
+        QSKIP(qPrintable(why));
+    const QString path = fs.path(QStringLiteral("device.tcfg"));
+    const auto editor = openEditor(deviceImage());
+    QByteArray before;
+    if (fullDisk) {
+        editor->DoSaveF(path);
+        before = fileBytes(path);
+        QCOMPARE(before.size(), tcfg::FileSize);
+        fs.fill();
+        type(*editor, "lineEdit2", str("changed"));
+    }
+    const QString current = editor->fileName();
+    editor->DoSaveF(path);
+    QVERIFY2(lastMessage(*editor).startsWith(QStringLiteral("File %1\n can't be written.\n").arg(path)),
+             qPrintable(lastMessage(*editor)));
+    QCOMPARE(editor->fileName(), current);
+    QCOMPARE(fileBytes(path), before);
+}
+
+void TestEditor::refusedStoreWritesNoFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("never.tcfg"));
+    const auto editor = openEditor(deviceImage());
+    edit(*editor, "lineEdit2")->clear();
+    editor->DoSaveF(path);
+    QCOMPARE(lastMessage(*editor), str("Station name can't be NULL."));
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(editor->fileName(), QString());
+}
+
+void TestEditor::fileCommands()
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("first.tcfg"));
+    const QString second = dir.filePath(QStringLiteral("second.tcfg"));
+    const auto editor = openEditor(deviceImage());
+    TConf &e = *editor;
+
+    // "Save settings" without a current file asks for a name.
+    whenShown<QFileDialog>(QStringLiteral("Open file"), [&](QFileDialog *files) { chooseFile(files, first); });
+    e.fileSaveAction->trigger();
+    QCOMPARE(e.fileName(), first);
+    QCOMPARE(fileBytes(first).size(), tcfg::FileSize);
+
+    // With one, it writes there at once.
+    type(e, "lineEdit2", str("again"));
+    e.fileSaveAction->trigger();
+    std::uint8_t saved[Size];
+    QVERIFY(tcfg::readFile(first, saved));
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(saved) + 464, 5), QByteArray("again"));
+
+    // "Save As..." onto an existing file asks first; "No" writes nothing.
+    writeBytes(second, QByteArray("keep me"));
+    whenShown<QFileDialog>(QStringLiteral("Open file"), [&](QFileDialog *files) { chooseFile(files, second); });
+    whenShown<InfoMessage>(QStringLiteral("infomess"), [](InfoMessage *question) {
+        QVERIFY(question->textLabel6->text().contains(QLatin1String(" exists.\nDo you want rewrite it?")));
+        question->pushButtonInf2->click();
+    });
+    e.fileSaveAsAction->trigger();
+    QCOMPARE(fileBytes(second), QByteArray("keep me"));
+    QCOMPARE(e.fileName(), first);
+    whenShown<QFileDialog>(QStringLiteral("Open file"), [&](QFileDialog *files) { chooseFile(files, second); });
+    whenShown<InfoMessage>(QStringLiteral("infomess"),
+                           [](InfoMessage *question) { question->pushButtonInf1->click(); });
+    e.fileSaveAsAction->trigger();
+    QCOMPARE(fileBytes(second).size(), tcfg::FileSize);
+    QCOMPARE(e.fileName(), second);
+
+    // "Open settings..." loads the chosen file into a fresh editor.
+    TConf fresh;
+    whenShown<QFileDialog>(QStringLiteral("Open file"), [&](QFileDialog *files) { chooseFile(files, first); });
+    fresh.fileOpenAction->trigger();
+    QCOMPARE(fresh.fileName(), first);
+    QCOMPARE(edit(fresh, "lineEdit2")->text(), str("again"));
+
+    // A cancelled dialog does nothing.
+    whenShown<QFileDialog>(QStringLiteral("Open file"), [](QFileDialog *files) { files->reject(); });
+    fresh.fileOpenAction->trigger();
+    QCOMPARE(fresh.fileName(), first);
 }
 
 QTEST_MAIN(TestEditor)
