@@ -28,6 +28,7 @@
 #include "config/dhcppage.h"
 #include "config/firewallpage.h"
 #include "config/networkpage.h"
+#include "config/newpas.h"
 #include "config/pagekit.h"
 #include "config/securitypage.h"
 #include "config/sntppage.h"
@@ -372,7 +373,14 @@ void TConf::destroy()
 
 bool TConf::askNewPassword()
 {
-    return false;
+    // The dialog goes with this call: the passwords typed into it are not
+    // kept in a hidden window for the editor's lifetime.
+    NewPas dialog(this, QStringLiteral("newpassword"), true);
+    dialog.SetOldPassword(currentPassword);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    newPassword = dialog.GetNewPassword();
+    return true;
 }
 
 void TConf::timerEvent(QTimerEvent *) {}

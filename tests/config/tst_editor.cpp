@@ -24,6 +24,7 @@
 #include "config/core/configimage.h"
 #include "config/core/tcfgfile.h"
 #include "config/networkpage.h"
+#include "config/newpas.h"
 #include "config/tconf.h"
 #include "config/wirelesspage.h"
 #include "configcore/scratchfs.h"
@@ -173,6 +174,11 @@ private slots:
     void saveFailures();
     void refusedStoreWritesNoFile();
     void fileCommands();
+
+    void newPasswordDialog();
+    void newPasswordChecks_data();
+    void newPasswordChecks();
+    void newPasswordGoesIntoTheNextStore();
 };
 
 void TestEditor::startUpShowsTheZeroRecord()
@@ -1411,6 +1417,94 @@ void TestEditor::fileCommands()
     whenShown<QFileDialog>(QStringLiteral("Open file"), [](QFileDialog *files) { files->reject(); });
     fresh.fileOpenAction->trigger();
     QCOMPARE(fresh.fileName(), first);
+}
+
+void TestEditor::newPasswordDialog()
+{
+    NewPas dialog;
+    QCOMPARE(dialog.objectName(), str("NewPas"));
+    QCOMPARE(dialog.windowTitle(), str("New Password"));
+    QCOMPARE(dialog.textLabel1->text(), str("Enter old password:"));
+    QCOMPARE(dialog.textLabel2->text(), str("Enter new password:"));
+    QCOMPARE(dialog.pushButtonNP1->text(), str("&Accept"));
+    QCOMPARE(dialog.pushButtonNP2->text(), str("&Cancel"));
+    QCOMPARE(dialog.pushButtonNP1->shortcut(), QKeySequence(str("Alt+A")));
+    QCOMPARE(dialog.pushButtonNP2->shortcut(), QKeySequence(str("Alt+C")));
+    QVERIFY(!dialog.pushButtonNP1->autoDefault() && !dialog.pushButtonNP2->autoDefault());
+    QVERIFY(dialog.width() >= 243 && dialog.height() >= 186);
+    for (QLineEdit *field : {dialog.lineEditNP1, dialog.lineEditNP2, dialog.lineEditNP3}) {
+        QCOMPARE(field->echoMode(), QLineEdit::Password);
+        QTest::keyClicks(field, QString(20, QLatin1Char('x')));
+        QCOMPARE(field->text().size(), 15);
+    }
+}
+
+void TestEditor::newPasswordChecks_data()
+{
+    QTest::addColumn<QString>("old");
+    QTest::addColumn<QString>("typedNew");
+    QTest::addColumn<QString>("again");
+    QTest::addColumn<QString>("message"); // empty: accepted
+    QTest::newRow("accepted") << str("admin") << str("n3w") << str("n3w") << QString();
+    QTest::newRow("empty new password") << str("admin") << QString() << QString() << QString();
+    QTest::newRow("wrong old password") << str("admn") << str("n3w") << str("n3w")
+                                        << str("You entered incorrect old password.");
+    QTest::newRow("old password in other case")
+        << str("ADMIN") << str("n3w") << str("n3w") << str("You entered incorrect old password.");
+    QTest::newRow("both wrong: the old one is named")
+        << str("x") << str("n3w") << str("new") << str("You entered incorrect old password.");
+    QTest::newRow("repetition differs") << str("admin") << str("n3w") << str("N3w")
+                                        << str("New passwords doesn't match.");
+}
+
+void TestEditor::newPasswordChecks()
+{
+    QFETCH(QString, old);
+    QFETCH(QString, typedNew);
+    QFETCH(QString, again);
+    QFETCH(QString, message);
+    const auto editor = openEditor(deviceImage());
+    QString shown;
+    bool stayedOpen = false;
+    whenShown<NewPas>(str("newpassword"), [&](NewPas *dialog) {
+        dialog->lineEditNP1->setText(old);
+        dialog->lineEditNP2->setText(typedNew);
+        dialog->lineEditNP3->setText(again);
+        dialog->pushButtonNP1->click();
+        stayedOpen = dialog->isVisible();
+        if (auto *box = dialog->findChild<MessageErr *>(str("meser"))) {
+            shown = box->textLabelMeEr->text();
+            QCOMPARE(box->textLabelMeEr->palette().color(QPalette::WindowText), QColor(100, 10, 10));
+        }
+        if (stayedOpen)
+            dialog->reject();
+    });
+    editor->findChild<QPushButton *>(str("pushButtonSECCH1"))->click();
+    QCOMPARE(shown, message);
+    QCOMPARE(stayedOpen, !message.isEmpty());
+    QCOMPARE(editor->passwordToSet(), message.isEmpty() ? typedNew : str("admin"));
+    QVERIFY2(!editor->findChild<NewPas *>(), "the dialog with the typed passwords outlived its use");
+}
+
+void TestEditor::newPasswordGoesIntoTheNextStore()
+{
+    const auto editor = openEditor(deviceImage());
+    whenShown<NewPas>(str("newpassword"), [](NewPas *dialog) {
+        dialog->lineEditNP1->setText(str("admin"));
+        dialog->lineEditNP2->setText(str("s3cret"));
+        dialog->lineEditNP3->setText(str("s3cret"));
+        dialog->pushButtonNP1->click();
+    });
+    QVERIFY(editor->askNewPassword());
+    QVERIFY(editor->StoreChanges());
+    const emu::Password read = emu::decodePasswordBlock(editor->image().mid(PasswordBlockOffset, PasswordBlockSize),
+                                                        QByteArray::fromHex("544152000002"), PasswordBlockAddend);
+    QCOMPARE(read.text(), str("s3cret"));
+
+    // Cancelling keeps the password the next write will carry.
+    whenShown<NewPas>(str("newpassword"), [](NewPas *dialog) { dialog->pushButtonNP2->click(); });
+    QVERIFY(!editor->askNewPassword());
+    QCOMPARE(editor->passwordToSet(), str("s3cret"));
 }
 
 QTEST_MAIN(TestEditor)
