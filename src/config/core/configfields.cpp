@@ -142,10 +142,12 @@ bool hasWiredAndWireless(const std::array<NetLine, NetLineCount> &lines)
 std::vector<int> missingDeviceCodes(bool hasEth1, bool hasWlan1)
 {
     std::vector<int> codes;
-    if (!hasEth1)
-        codes.insert(codes.end(), {Eth1, Nat1, Etc1});
-    if (!hasWlan1)
-        codes.insert(codes.end(), {Wlan1, Wlap1});
+    for (int code = 0; code < DeviceCodeCount; ++code) {
+        const bool secondPort = code == Eth1 || code == Nat1 || code == Etc1;
+        const bool secondCard = code == Wlan1 || code == Wlap1;
+        if ((secondPort && !hasEth1) || (secondCard && !hasWlan1))
+            codes.push_back(code);
+    }
     return codes;
 }
 
