@@ -71,6 +71,11 @@ bool enabled(const TConf &editor, const char *name)
     return widget<QWidget>(editor, name)->isEnabled();
 }
 
+void UndoChanges(TConf &editor)
+{
+    editor.pushButtonCancel->click();
+}
+
 void click(TConf &editor, const char *name)
 {
     widget<QAbstractButton>(editor, name)->click();
@@ -493,6 +498,18 @@ void TestEditor::showEdgeCases_data()
             for (const char *r : {"radioButtonSNTPD1", "radioButtonSNTPD2", "radioButtonSNTPD3"})
                 QVERIFY2(!widget<QRadioButton>(e, r)->isChecked(), r);
             QVERIFY(!widget<QCheckBox>(e, "checkBoxSplEth")->isChecked());
+        });
+    row(
+        "random bytes",
+        [](QByteArray &i) {
+            QRandomGenerator random(31);
+            for (char &c : i)
+                c = static_cast<char>(random.bounded(256));
+        },
+        [](TConf &e) {
+            QVERIFY(e.TestText->text().startsWith(QLatin1String("Serial number: ")));
+            QVERIFY(!edit(e, "lineEditNet1")->text().isEmpty());
+            UndoChanges(e);
         });
     row(
         "all 0xFF", [](QByteArray &i) { i.fill('\xFF'); },
