@@ -36,10 +36,13 @@ DeviceSocket::DeviceSocket(QObject *parent)
         if (m_sending || e == QAbstractSocket::TemporaryError || e == QAbstractSocket::SocketTimeoutError)
             return;
         m_failed = true;
+        m_errorCode = int(e);
     });
     // Bound at once so that waits really wait (an unbound socket returns at once).
-    if (!m_socket->bind(QHostAddress::AnyIPv4, 0))
+    if (!m_socket->bind(QHostAddress::AnyIPv4, 0)) {
         m_failed = true;
+        m_errorCode = int(m_socket->error());
+    }
     allowBroadcast(m_socket->socketDescriptor());
 }
 

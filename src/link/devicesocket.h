@@ -34,6 +34,8 @@ public:
     // True after a real failure of the socket itself: not the temporary
     // "nothing to read", and not a send that failed (that fails the send only).
     bool hasError() const { return m_failed; }
+    // The socket layer's code of that failure (QAbstractSocket::SocketError), -1 while none.
+    int errorCode() const { return m_errorCode; }
 
     // Sends len bytes to address:port; returns the bytes sent or -1.
     qint64 send(const char *data, qint64 len, std::uint32_t address, std::uint16_t port);
@@ -73,5 +75,6 @@ private:
     std::deque<Datagram> m_queue;
     QByteArray m_scratch;
     bool m_failed = false;
+    int m_errorCode = -1;
     bool m_sending = false;
 };
