@@ -67,6 +67,10 @@ public:
     static DeviceLink *forMonitor(QObject *parent);
 
     DeviceSocket *socket() const { return m_socket; }
+    // The socket itself has failed: nothing can be read. The code is the
+    // socket layer's (QAbstractSocket::SocketError), -1 while none.
+    bool socketFailed() const;
+    int socketError() const;
     // A fresh socket: datagrams still waiting on the old one are dropped with it.
     void renewSocket();
 
