@@ -100,7 +100,8 @@ bool DeviceSocket::popAcceptable(std::uint32_t from, Datagram *out)
 
 bool DeviceSocket::waitForDatagram(int ms, std::uint32_t from)
 {
-    const QDeadlineTimer deadline(ms);
+    // A negative time would mean "forever" to QDeadlineTimer.
+    const QDeadlineTimer deadline(qMax(ms, 0));
     for (;;) {
         if (popAcceptable(from, nullptr))
             return true;

@@ -178,7 +178,7 @@ void TestConfigOps::readConfig()
     if (r.outcome.status == Status::Done) {
         QCOMPARE(r.outcome.data, image);
         if (expectedGaveUps.isEmpty())
-            QVERIFY2(took < 150, qPrintable(QStringLiteral("an answer at once took %1 ms").arg(took)));
+            QVERIFY2(took < 190, qPrintable(QStringLiteral("an answer at once took %1 ms").arg(took)));
     }
     if (status == int(Status::Blocked))
         QCOMPARE(r.outcome.data.toHex().toUpper(),

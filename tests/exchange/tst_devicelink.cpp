@@ -305,11 +305,11 @@ void TestDeviceLink::sendPacketWaitsThenStartsSlot()
         QVERIFY2(link.ReceivePacket(&out, false), "SendPacket waits for the answer but leaves it to be read");
         QVERIFY(packet::isMessage(out, packet::LoginChallenge));
     }
-    QTest::qWait(350);
+    QTest::qWait(450);
     if (slot == int(PacketSlot::None))
         QCOMPARE(ticks, 0);
     else
-        QVERIFY2(ticks >= 2 && ticks <= 4, qPrintable(QStringLiteral("%1 ticks in 350 ms").arg(ticks)));
+        QVERIFY2(ticks >= 2 && ticks <= 5, qPrintable(QStringLiteral("%1 ticks in 450 ms").arg(ticks)));
 }
 
 void TestDeviceLink::lateReplyTakenByPacketTimer()

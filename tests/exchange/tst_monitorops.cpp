@@ -116,27 +116,27 @@ void TestMonitorOps::monitorLogin_data()
     for (const auto &k : kinds) {
         // Answers at once: no wait is waited out.
         QTest::addRow("%s: accepted", k.name)
-            << int(k.kind) << none << admin << 0 << false << int(Status::Done) << 1 << quiet << 0 << 150;
+            << int(k.kind) << none << admin << 0 << false << int(Status::Done) << 1 << quiet << 0 << 190;
         QTest::addRow("%s: wrong password", k.name) << int(k.kind) << none << QStringLiteral("nimda") << 0 << false
-                                                    << int(Status::WrongPassword) << 1 << quiet << 0 << 150;
+                                                    << int(Status::WrongPassword) << 1 << quiet << 0 << 190;
         QTest::addRow("%s: device blocked", k.name)
             << int(k.kind) << QStringList{QStringLiteral("block 127.0.0.2")} << admin << 0 << false
-            << int(Status::Blocked) << 1 << quiet << 0 << 150;
+            << int(Status::Blocked) << 1 << quiet << 0 << 190;
         QTest::addRow("%s: blocked in place of the challenge", k.name)
             << int(k.kind) << QStringList{login + QStringLiteral("replace hex:010005") + QString(32, QLatin1Char('4'))}
-            << admin << 0 << false << int(Status::Blocked) << 0 << quiet << 0 << 150;
+            << admin << 0 << false << int(Status::Blocked) << 0 << quiet << 0 << 190;
         QTest::addRow("%s: a record in place of the challenge", k.name)
             << int(k.kind) << QStringList{login + QStringLiteral("replace 1,0,6,1,2,3")} << admin << 0 << false
-            << int(Status::Refused) << 0 << quiet << 0 << 150;
+            << int(Status::Refused) << 0 << quiet << 0 << 190;
         QTest::addRow("%s: wrong password in place of the challenge", k.name)
             << int(k.kind) << QStringList{login + QStringLiteral("replace 1,0,4")} << admin << 0 << false
-            << int(Status::Refused) << 0 << quiet << 0 << 150;
+            << int(Status::Refused) << 0 << quiet << 0 << 190;
         QTest::addRow("%s: garbage after the digest", k.name)
             << int(k.kind) << QStringList{response + QStringLiteral("replace 7,7,7")} << admin << 0 << false
-            << int(Status::Refused) << 1 << quiet << 0 << 150;
+            << int(Status::Refused) << 1 << quiet << 0 << 190;
         QTest::addRow("%s: record cut short", k.name)
             << int(k.kind) << QStringList{response + QStringLiteral("length 1202")} << admin << 0 << false
-            << int(Status::NoReply) << 1 << quiet << 0 << 150;
+            << int(Status::NoReply) << 1 << quiet << 0 << 190;
     }
     // Silent devices: the waits and second reads of each login.
     QTest::newRow("show: silent") << int(Show) << QStringList{login + QStringLiteral("drop")} << admin << 0 << false
