@@ -67,6 +67,7 @@ private slots:
 
     void tableForm();
     void tableSetData();
+    void tableFieldsShowWholeAddresses();
     void tableAcceptWithoutSettingsFile();
     void tableRefusedField_data();
     void tableRefusedField();
@@ -165,6 +166,33 @@ void TestSettingsDialogs::tableSetData()
     QCOMPARE(dialog.fields[4]->text(), QStringLiteral("10.0.0.1"));
     QCOMPARE(dialog.fields[5]->text(), QStringLiteral("255.255.255.255"));
     QCOMPARE(dialog.fields[19]->text(), QStringLiteral("0.0.0.0"));
+}
+
+void TestSettingsDialogs::tableFieldsShowWholeAddresses()
+{
+    IPtable dialog;
+    dialog.show(); // at the size it opens with
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QString widest = QStringLiteral("192.168.100.200");
+    for (QLineEdit *field : dialog.fields) {
+        // Where the cursor stands before the first and after the last digit:
+        // when the field must scroll to show the end, the first digit is
+        // cut off and the two lie closer than the text is wide.
+        field->setText(widest);
+        field->setCursorPosition(0);
+        field->grab();
+        const int start = field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        field->setCursorPosition(int(widest.size()));
+        field->grab();
+        const int end = field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        const int textWidth = field->fontMetrics().horizontalAdvance(widest);
+        QVERIFY2(end - start >= textWidth - 1,
+                 qPrintable(QStringLiteral("%1: %2 of %3 pixels of text shown in a field %4 wide")
+                                .arg(field->objectName())
+                                .arg(end - start)
+                                .arg(textWidth)
+                                .arg(field->width())));
+    }
 }
 
 void TestSettingsDialogs::tableAcceptWithoutSettingsFile()
