@@ -87,7 +87,8 @@ void TestCommandDialogs::changeIpForm()
 
     dialog.L1text(QStringLiteral("192.168.1.5"));
     QCOMPARE(dialog.lineEditOldIP->text(), QStringLiteral("192.168.1.5"));
-    QVERIFY2(dialog.lineEditNewIP->text() == QStringLiteral("..."), "the new address starts empty (mask dots only)");
+    QVERIFY2(dialog.lineEditNewIP->text().isEmpty() && dialog.lineEditNewIP->displayText().isEmpty(),
+             "the new address starts empty");
 
     ChangeIP named(nullptr, QStringLiteral("info"), true);
     QCOMPARE(named.objectName(), QStringLiteral("info"));
@@ -105,7 +106,11 @@ void TestCommandDialogs::changeIpNewAddress_data()
     QTest::newRow("all zero is refused") << QStringLiteral("0.0.0.0") << quint32(0);
     QTest::newRow("nothing typed") << QString() << quint32(0);
     QTest::newRow("last field empty") << QStringLiteral("192.168.1.") << quint32(0);
+    QTest::newRow("three fields") << QStringLiteral("192.168.1") << quint32(0);
     QTest::newRow("field above 255") << QStringLiteral("256.1.1.1") << quint32(0);
+    QTest::newRow("letters") << QStringLiteral("ten.1.2.3") << quint32(0);
+    QTest::newRow("blanks around") << QStringLiteral(" 10.1.2.3 ") << quint32(0x0A010203);
+    QTest::newRow("blank inside a number") << QStringLiteral("10.1 1.2.3") << quint32(0);
 }
 
 void TestCommandDialogs::changeIpNewAddress()
