@@ -16,6 +16,7 @@
 #include "dialogs/writing.h"
 #include "link/addresstext.h"
 #include "support/dialogwatch.h"
+#include "support/testfiles.h"
 
 namespace
 {
@@ -357,10 +358,7 @@ void TestCommandDialogs::debugDataFileChosen()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("packet"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("\x49\x00\x00", 3);
-    file.close();
+    QVERIFY(putFile(path, QByteArray("\x49\x00\x00", 3)));
 
     {
         DebSettings dialog;
@@ -369,8 +367,7 @@ void TestCommandDialogs::debugDataFileChosen()
         onNextModal([path](QDialog *shown) {
             auto *files = qobject_cast<QFileDialog *>(shown);
             QVERIFY(files);
-            files->selectFile(path);
-            static_cast<QDialog *>(files)->accept();
+            chooseFile(files, path);
         });
         QTest::mouseClick(dialog.checkBoxDW1, Qt::LeftButton);
         QVERIFY(dialog.isFromFile());
