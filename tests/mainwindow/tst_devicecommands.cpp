@@ -17,6 +17,7 @@
 #include "dialogs/password.h"
 #include "emulator/client/emulatorprocess.h"
 #include "support/dialogwatch.h"
+#include "support/testfiles.h"
 
 namespace
 {
@@ -71,10 +72,7 @@ void TestDeviceCommands::initTestCase()
 
 void TestDeviceCommands::init()
 {
-    const QString folder = m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) +
-                                          QString::fromLatin1(QTest::currentDataTag()));
-    QVERIFY(QDir().mkpath(folder));
-    QVERIFY(QDir::setCurrent(folder));
+    QVERIFY(!enterTestFolder(m_dir).isEmpty());
 }
 
 void TestDeviceCommands::defaultsThenRescan()

@@ -2,6 +2,7 @@
 // device traffic.
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -16,6 +17,7 @@
 #include "link/addresstext.h"
 #include "link/settingsrecord.h"
 #include "support/dialogwatch.h"
+#include "support/testfiles.h"
 
 class TestMainSettings : public QObject
 {
@@ -34,10 +36,7 @@ private:
 
 void TestMainSettings::init()
 {
-    const QString folder = m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) +
-                                          QString::fromLatin1(QTest::currentDataTag()));
-    QVERIFY(QDir().mkpath(folder));
-    QVERIFY(QDir::setCurrent(folder));
+    QVERIFY(!enterTestFolder(m_dir).isEmpty());
 }
 
 void TestMainSettings::settingsStartAndStopBackgroundTimer()
@@ -69,19 +68,15 @@ void TestMainSettings::settingsStartAndStopBackgroundTimer()
 void TestMainSettings::cancelledPreferencesChangeNothing()
 {
     MainWindow w;
-    const QByteArray before = [] {
-        QFile f(QStringLiteral("tconf.ini"));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
+    const QByteArray before = fileBytes(QStringLiteral("tconf.ini"));
     whenShown<Preferences>(QStringLiteral("setdialog"), [](Preferences *p) {
         p->checkBoxSE1->setChecked(true);
         p->pushButtonSE3->click();
     });
     w.Settings();
     QCOMPARE(w.backgroundTimer, MainWindow::NoTimer);
-    QFile f(QStringLiteral("tconf.ini"));
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), before);
+    QVERIFY(QFileInfo::exists(QStringLiteral("tconf.ini")));
+    QCOMPARE(fileBytes(QStringLiteral("tconf.ini")), before);
 }
 
 void TestMainSettings::scanTableShowsTheFileTable()
