@@ -99,16 +99,6 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-// Answers a file dialog with path as if typed. selectFile() alone races with
-// the dialog's folder loading, so the name field gets the whole path too.
-void chooseFile(QFileDialog *files, const QString &path)
-{
-    files->selectFile(path);
-    if (auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-        name->setText(path);
-    static_cast<QDialog *>(files)->accept();
-}
-
 // An edit on every page, all of them valid.
 void editEveryPage(TConf &e)
 {
