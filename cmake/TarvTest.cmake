@@ -1,3 +1,9 @@
+# Leaks are reported (and fail the test) in the sanitized build. The
+# suppressions hold only the toolkit's own one-time allocations; a leak in
+# our code must be mended, never suppressed.
+set(TARV_SANITIZER_ENV
+    "ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+
 # tarv_add_test(<name> SOURCES ... LIBS ... [NETNS] [TIMEOUT s] [LABEL l])
 #
 # One QtTest executable per area. NETNS tests talk UDP to emulated devices:
@@ -27,5 +33,5 @@ function(tarv_add_test name)
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${T_TIMEOUT}
         LABELS "${T_LABEL}"
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime;ASAN_OPTIONS=detect_leaks=0")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime;${TARV_SANITIZER_ENV}")
 endfunction()

@@ -1,7 +1,7 @@
 // The exchange layer of the main window under its old names: each forwards
 // to the window's DeviceLink or to an operation over it.
 #include "app/mainwindow.h"
-#include "exchange/mainops.h"
+#include "exchange/configops.h"
 #include "exchange/mainsearch.h"
 #include "link/addresstext.h"
 
@@ -17,9 +17,7 @@ bool MainWindow::ReceivePacket(QByteArray *out, std::uint16_t, bool report)
 
 bool MainWindow::PasswordDigest(QByteArray *code, const QString &password, bool send)
 {
-    const QByteArray digest = exch::mainPasswordDigest(*mainLink, *code, password, send);
-    if (!send)
-        *code = digest;
+    exch::passwordDigest(*mainLink, code, password, send);
     return true;
 }
 

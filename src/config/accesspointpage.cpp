@@ -10,6 +10,7 @@
 #include <QToolBox>
 #include <QVBoxLayout>
 
+#include "config/core/configfields.h"
 #include "config/pagekit.h"
 
 using namespace editor;
@@ -133,4 +134,59 @@ void AccessPointPage::languageChange()
     textLabel2_5->setText(text("Max. assoc. stations:"));
     textLabel3_4->setText(text("DTIM interval:"));
     checkBoxAP3->setText(text("Multicast PM buffering"));
+}
+
+void AccessPointPage::showValues(const ConfigRecord &r)
+{
+    for (int k = 0; k < MacCount; ++k)
+        lineEditAP1[k]->setText(macText(r.assocMacs[k]));
+    lineEditAPWDS->setText(macText(r.wdsMac));
+    checkBoxWDS->setChecked(r.wdsEnable == 1);
+    checkBoxAP1->setChecked(r.assocMacEnable == 1);
+    checkBoxAP2->setChecked(r.closedWireless == 1);
+    checkBoxAP3->setChecked(r.multicastBuffering == 1);
+    spinBoxAP1->setValue(r.beaconInterval);
+    spinBoxAP2->setValue(r.maxStations);
+    spinBoxAP3->setValue(r.dtimInterval);
+}
+
+void AccessPointPage::showSplitEthernet(const ConfigRecord &r)
+{
+    const bool port = r.hasEth1 == 1;
+    checkBoxSplEth->setChecked(port && r.splitEthernet == 1);
+    checkBoxSplEth->setEnabled(port);
+}
+
+Check AccessPointPage::storeAssociated(ConfigRecord &r) const
+{
+    for (int k = 0; k < configimage::AssocMacFirstPart; ++k)
+        if (!macFromText(lineEditAP1[k]->text(), r.assocMacs[k]))
+            return refuse(lineEditAP1[k], text("You entered wrong MAC address in\nAccess point table."));
+    r.assocMacEnable = flag(checkBoxAP1);
+    r.wdsEnable = flag(checkBoxWDS);
+    if (!macFromText(lineEditAPWDS->text(), r.wdsMac))
+        return refuse(lineEditAPWDS, text("You entered wrong WDS MAC address in\nAccess point table, line 1."));
+    return std::nullopt;
+}
+
+void AccessPointPage::storeAccessPoint(ConfigRecord &r) const
+{
+    r.closedWireless = flag(checkBoxAP2);
+    r.beaconInterval = static_cast<std::uint16_t>(spinBoxAP1->value());
+    r.maxStations = static_cast<std::uint8_t>(spinBoxAP2->value());
+    r.dtimInterval = static_cast<std::uint16_t>(spinBoxAP3->value());
+    r.multicastBuffering = flag(checkBoxAP3);
+}
+
+void AccessPointPage::storeSplitEthernet(ConfigRecord &r) const
+{
+    r.splitEthernet = flag(checkBoxSplEth);
+}
+
+Check AccessPointPage::storeLateAssociated(ConfigRecord &r) const
+{
+    for (int k = configimage::AssocMacFirstPart; k < MacCount; ++k)
+        if (!macFromText(lineEditAP1[k]->text(), r.assocMacs[k]))
+            return refuse(lineEditAP1[k], text("You entered wrong MAC address in\nAccess point table"));
+    return std::nullopt;
 }

@@ -4,6 +4,9 @@
 
 #include <array>
 
+#include "config/core/configimage.h"
+#include "config/pagekit.h"
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -22,6 +25,14 @@ public:
     explicit AccessPointPage(QWidget *parent = nullptr);
 
     void languageChange();
+
+    void showValues(const ConfigRecord &r);
+    // "Split ethernet" is offered only by a device with a second Ethernet port.
+    void showSplitEthernet(const ConfigRecord &r);
+    editor::Check storeAssociated(ConfigRecord &r) const;
+    void storeAccessPoint(ConfigRecord &r) const;
+    void storeSplitEthernet(ConfigRecord &r) const;
+    editor::Check storeLateAssociated(ConfigRecord &r) const;
 
     QToolBox *toolBox5 = nullptr;
 

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "config/core/configfields.h"
 #include "config/pagekit.h"
 
 using namespace editor;
@@ -114,4 +115,73 @@ void DhcpPage::languageChange()
     for (QLineEdit *field : {lineEditDHCP1, lineEditDHCP2, lineEditDHCP3, lineEditDHCP4, lineEditDHCP1_2,
                              lineEditDHCP2_2, lineEditDHCP3_2, lineEditDHCP4_2, lineEditDHCP9, lineEditDHCP10})
         field->setInputMask(ipMask());
+}
+
+void DhcpPage::showValues(const ConfigRecord &r)
+{
+    checkBoxDHCP1->setChecked(r.dhcp0Enable == 1);
+    checkBoxDHCP1_2->setChecked(r.dhcp1Enable == 1);
+    lineEditDHCP1->setText(ipText(r.dhcp0From));
+    lineEditDHCP2->setText(ipText(r.dhcp0To));
+    lineEditDHCP3->setText(ipText(r.dhcp0Gateway));
+    lineEditDHCP4->setText(ipText(r.dhcp0Mask));
+    lineEditDHCP1_2->setText(ipText(r.dhcp1From));
+    lineEditDHCP2_2->setText(ipText(r.dhcp1To));
+    lineEditDHCP3_2->setText(ipText(r.dhcp1Gateway));
+    lineEditDHCP4_2->setText(ipText(r.dhcp1Mask));
+    lineEditDHCP9->setText(ipText(r.dhcpDns1));
+    lineEditDHCP10->setText(ipText(r.dhcpDns2));
+}
+
+namespace
+{
+// From must not lie above To. A To the parser refused is reported only after
+// this comparison, which then sees the previous To.
+Check rangeOrder(const Ip &from, const Ip &to, const QString &message)
+{
+    if (ipValue(from) > ipValue(to))
+        return BadField{nullptr, message, false, false, -1};
+    return std::nullopt;
+}
+} // namespace
+
+Check DhcpPage::storeEth0(ConfigRecord &r) const
+{
+    if (!ipFromText(lineEditDHCP1->text(), r.dhcp0From))
+        return refuse(lineEditDHCP1, text("You entered wrong IP \"Form\" address\nin DHCP table. "));
+    const bool toOk = ipFromText(lineEditDHCP2->text(), r.dhcp0To);
+    if (Check bad =
+            rangeOrder(r.dhcp0From, r.dhcp0To, text("IP \"From\" address must be lower \nthan IP \"To\" address.")))
+        return bad;
+    if (!toOk)
+        return refuse(lineEditDHCP2, text("You entered wrong IP \"To\" address\nin DHCP table. "));
+    if (!ipFromText(lineEditDHCP3->text(), r.dhcp0Gateway))
+        return refuse(lineEditDHCP3, text("You entered wrong Gateway IP  address\nin DHCP table. "));
+    if (!ipFromText(lineEditDHCP4->text(), r.dhcp0Mask))
+        return refuse(lineEditDHCP4, text("You entered wrong Net Mask\nin DHCP table. "));
+    if (!ipFromText(lineEditDHCP9->text(), r.dhcpDns1))
+        return refuse(lineEditDHCP9, text("You entered wrong DNS1 address\nin DHCP table. "));
+    if (!ipFromText(lineEditDHCP10->text(), r.dhcpDns2))
+        return refuse(lineEditDHCP10, text("You entered wrong DNS2 address\nin DHCP table. "));
+    r.dhcp0Enable = flag(checkBoxDHCP1);
+    return std::nullopt;
+}
+
+Check DhcpPage::storeEth1(ConfigRecord &r) const
+{
+    if (!ipFromText(lineEditDHCP1_2->text(), r.dhcp1From))
+        return refuse(lineEditDHCP1_2, text("You entered wrong IP \"Form\" address\nin DHCP table. "));
+    const bool toOk = ipFromText(lineEditDHCP2_2->text(), r.dhcp1To);
+    if (checkBoxDHCP1_2->isChecked())
+        if (Check bad = rangeOrder(r.dhcp1From, r.dhcp1To,
+                                   text("IP \"From 2\" address must be lower \nthan IP \"To 2\" address.")))
+            return bad;
+    if (!toOk)
+        return refuse(lineEditDHCP2_2, text("You entered wrong IP \"To\" address\nin DHCP table. "));
+    if (!ipFromText(lineEditDHCP3_2->text(), r.dhcp1Gateway))
+        return refuse(lineEditDHCP3_2, text("You entered wrong Gateway IP  address\nin DHCP table. "));
+    if (!ipFromText(lineEditDHCP4_2->text(), r.dhcp1Mask))
+        return refuse(lineEditDHCP4_2, text("You entered wrong Net Mask\nin DHCP table. "));
+    r.dhcp1Enable = flag(checkBoxDHCP1_2);
+    return std::nullopt;
 }

@@ -2,6 +2,9 @@
 
 #include <QWidget>
 
+#include "config/core/configimage.h"
+#include "config/pagekit.h"
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -16,6 +19,10 @@ public:
     explicit DhcpPage(QWidget *parent = nullptr);
 
     void languageChange();
+
+    void showValues(const ConfigRecord &r);
+    editor::Check storeEth0(ConfigRecord &r) const;
+    editor::Check storeEth1(ConfigRecord &r) const;
 
     QGroupBox *groupBox5 = nullptr;
 

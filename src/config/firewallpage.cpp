@@ -11,6 +11,7 @@
 #include <QToolBox>
 #include <QVBoxLayout>
 
+#include "config/core/configfields.h"
 #include "config/pagekit.h"
 
 using namespace editor;
@@ -242,4 +243,89 @@ void FirewallPage::languageChange()
     buttonGroup24_3->setTitle(text("Status"));
     radioButton59->setText(text("&Enable"));
     radioButton60->setText(text("Disa&ble"));
+}
+
+void FirewallPage::showValues(const ConfigRecord &r)
+{
+    spinBox11->setValue(r.portFilterTcp1);
+    spinBox12->setValue(r.portFilterTcp2);
+    spinBox13->setValue(r.portFilterUdp);
+    const std::uint8_t services[] = {r.serviceFtp,  r.serviceSsh,  r.serviceTelnet, r.serviceSmtp,
+                                     r.serviceTftp, r.serviceHttp, r.servicePop3};
+    QCheckBox *boxes[] = {checkBox9, checkBox10, checkBox11, checkBox12, checkBox13, checkBox14, checkBox15};
+    for (int i = 0; i < 7; ++i)
+        boxes[i]->setChecked(services[i] != 0);
+    setButtonChecked(radioButton49, r.portFilterOtherPermit == 1);
+    setButtonChecked(radioButton50, r.portFilterOtherPermit == 0);
+    setButtonChecked(radioButton51, r.portFilterEnable == 1);
+    setButtonChecked(radioButton52, r.portFilterEnable != 1);
+
+    for (int k = 0; k < MacFilterCount; ++k)
+        lineEditMF[k]->setText(macText(r.macFilter[k]));
+    setButtonChecked(radioButton53, r.macFilterOtherPermit == 1);
+    setButtonChecked(radioButton54, r.macFilterOtherPermit == 0);
+    setButtonChecked(radioButton55, r.macFilterEnable == 1);
+    setButtonChecked(radioButton56, r.macFilterEnable == 0);
+
+    setButtonChecked(radioButtonARPW, r.arpDevice == 1);
+    setButtonChecked(radioButtonARPE, r.arpDevice != 1);
+    for (int k = 0; k < ArpCount; ++k) {
+        lineEditAIP1[k]->setText(ipText(r.arpPairs[k].ip));
+        lineEditAIP2[k]->setText(macText(r.arpPairs[k].mac));
+    }
+    setButtonChecked(radioButton57, r.arpOtherPermit == 1);
+    setButtonChecked(radioButton58, r.arpOtherPermit == 0);
+    setButtonChecked(radioButton59, r.arpEnable == 1);
+    setButtonChecked(radioButton60, r.arpEnable == 0);
+}
+
+void FirewallPage::storePortFilter(ConfigRecord &r) const
+{
+    r.portFilterTcp1 = static_cast<std::uint16_t>(spinBox11->value());
+    r.portFilterTcp2 = static_cast<std::uint16_t>(spinBox12->value());
+    r.portFilterUdp = static_cast<std::uint16_t>(spinBox13->value());
+    // A ticked service is stored as its port number.
+    const auto port = [](const QCheckBox *box, int number) {
+        return std::uint8_t(box->isChecked() ? number : 0);
+    };
+    r.serviceFtp = port(checkBox9, 21);
+    r.serviceSsh = port(checkBox10, 22);
+    r.serviceTelnet = port(checkBox11, 23);
+    r.serviceSmtp = port(checkBox12, 25);
+    r.serviceTftp = port(checkBox13, 69);
+    r.serviceHttp = port(checkBox14, 80);
+    r.servicePop3 = port(checkBox15, 110);
+    r.portFilterOtherPermit = flag(radioButton49);
+    r.portFilterEnable = flag(radioButton51);
+}
+
+Check FirewallPage::storeMacFilter(ConfigRecord &r) const
+{
+    for (int k = 0; k < MacFilterCount; ++k)
+        if (!macFromText(lineEditMF[k]->text(), r.macFilter[k]))
+            return refuse(lineEditMF[k],
+                          text("You entered wrong MAC address in\nFirewall/MAC table, line %1.").arg(k + 1));
+    r.macFilterOtherPermit = flag(radioButton53);
+    r.macFilterEnable = flag(radioButton55);
+    return std::nullopt;
+}
+
+Check FirewallPage::storeArpTable(ConfigRecord &r) const
+{
+    for (int k = 0; k < ArpCount; ++k) {
+        if (!ipFromText(lineEditAIP1[k]->text(), r.arpPairs[k].ip))
+            return refuse(lineEditAIP1[k],
+                          text("You entered wrong IP address\nin Firewall/ARP table, line %1.").arg(k + 1));
+        if (!macFromText(lineEditAIP2[k]->text(), r.arpPairs[k].mac))
+            return refuse(lineEditAIP2[k],
+                          text("You entered wrong MAC address in\nFirewall/ARP table, line %1.").arg(k + 1));
+    }
+    r.arpOtherPermit = flag(radioButton57);
+    r.arpEnable = flag(radioButton59);
+    return std::nullopt;
+}
+
+void FirewallPage::storeArpDevice(ConfigRecord &r) const
+{
+    r.arpDevice = radioButtonARPE->isChecked() ? 0 : 1;
 }

@@ -4,6 +4,9 @@
 
 #include <array>
 
+#include "config/core/configimage.h"
+#include "config/pagekit.h"
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -24,6 +27,12 @@ public:
     explicit FirewallPage(QWidget *parent = nullptr);
 
     void languageChange();
+
+    void showValues(const ConfigRecord &r);
+    void storePortFilter(ConfigRecord &r) const;
+    editor::Check storeMacFilter(ConfigRecord &r) const;
+    editor::Check storeArpTable(ConfigRecord &r) const;
+    void storeArpDevice(ConfigRecord &r) const;
 
     QToolBox *toolBox1 = nullptr;
 

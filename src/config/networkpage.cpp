@@ -12,6 +12,7 @@
 #include <QToolBox>
 #include <QVBoxLayout>
 
+#include "config/core/configfields.h"
 #include "config/pagekit.h"
 
 using namespace editor;
@@ -67,6 +68,7 @@ void NetworkPage::buildLines()
         grid->addWidget(lineEditNet2[k], k + 1, 1);
         grid->addWidget(lineEditNet3[k], k + 1, 2);
         grid->addWidget(comboBoxN1[k], k + 1, 3);
+        connect(comboBoxN1[k], qOverload<int>(&QComboBox::activated), this, [this, k] { deviceKept[k] = false; });
     }
     itemLayout->addLayout(grid);
     itemLayout->addStretch();
@@ -151,4 +153,102 @@ void NetworkPage::languageChange()
         lineEditPF1[k]->setInputMask(ipMask());
         setComboItems(comboBoxPFD1[k], ports);
     }
+}
+
+void NetworkPage::showForwards(const ConfigRecord &r)
+{
+    for (int k = 0; k < ForwardCount; ++k) {
+        const PortForward &f = r.portForwards[k];
+        checkBoxPF1[k]->setChecked(f.enable == 1);
+        setButtonChecked(radioButtonPFU1[k], f.protocol == configimage::ProtocolUdp);
+        setButtonChecked(radioButtonPFT1[k], f.protocol != configimage::ProtocolUdp);
+        spinBoxPF1[k]->setValue(f.port);
+        lineEditPF1[k]->setText(ipText(f.ip));
+        comboBoxPFD1[k]->setCurrentIndex(f.device == configimage::ForwardEth1 ? 1 : 0);
+    }
+}
+
+void NetworkPage::showLines(const ConfigRecord &r)
+{
+    for (int k = 0; k < LineCount; ++k) {
+        const NetLine &line = r.netLines[k];
+        lineEditNet1[k]->setText(ipText(line.ip));
+        lineEditNet2[k]->setText(ipText(line.mask));
+        lineEditNet3[k]->setText(ipText(line.gateway));
+        // Items carry their device codes, so a shortened list still finds its code.
+        const int item = comboBoxN1[k]->findData(int(line.device));
+        deviceKept[k] = item < 0;
+        if (item >= 0)
+            comboBoxN1[k]->setCurrentIndex(item);
+    }
+}
+
+void NetworkPage::removeMissingDevices(bool hasEth1, bool hasWlan1)
+{
+    for (QComboBox *box : comboBoxN1)
+        for (int code : missingDeviceCodes(hasEth1, hasWlan1)) {
+            const int item = box->findData(code);
+            if (item >= 0)
+                box->removeItem(item);
+        }
+}
+
+Check NetworkPage::storeLines(ConfigRecord &r) const
+{
+    for (int k = 0; k < LineCount; ++k) {
+        const int n = k + 1;
+        NetLine &line = r.netLines[k];
+        if (!ipFromText(lineEditNet1[k]->text(), line.ip))
+            return refuse(lineEditNet1[k],
+                          n == 1 ? text("You entered wrong IP address\nin Network table, line 1.")
+                                 : text("You entered bad IP address \nin Network table, line %1.").arg(n));
+        if (!ipFromText(lineEditNet2[k]->text(), line.mask)) {
+            QString message = text("You entered wrong netmask  \nin Network table, line %1.").arg(n);
+            if (n == 1)
+                message = text("You entered wrong netmask\nin Network table, line 1.");
+            else if (n == 2)
+                message = text("You entered wrong netmask  \nin Network table,  line 2.");
+            return refuse(lineEditNet2[k], message);
+        }
+        if (!ipFromText(lineEditNet3[k]->text(), line.gateway))
+            return refuse(lineEditNet3[k],
+                          n == 6 ? text("You entered wrong Gateway address\nin Network table, line 6.")
+                                 : text("You entered wrong Gateway address  \nin Network table, line %1.").arg(n));
+        const int item = comboBoxN1[k]->currentIndex();
+        if (!deviceKept[k] && item >= 0)
+            line.device = static_cast<std::uint8_t>(comboBoxN1[k]->itemData(item).toInt());
+    }
+    return std::nullopt;
+}
+
+Check NetworkPage::storeForwards(ConfigRecord &r) const
+{
+    for (int k = 0; k < ForwardCount; ++k) {
+        PortForward &f = r.portForwards[k];
+        f.enable = flag(checkBoxPF1[k]);
+        f.protocol = radioButtonPFU1[k]->isChecked() ? configimage::ProtocolUdp : configimage::ProtocolTcp;
+        f.port = static_cast<std::uint16_t>(spinBoxPF1[k]->value());
+        if (!ipFromText(lineEditPF1[k]->text(), f.ip))
+            return refuse(lineEditPF1[k], text("You entered wrong  IP  address\nin Port forwarding table. "));
+        f.device = comboBoxPFD1[k]->currentIndex() == 1 ? configimage::ForwardEth1 : configimage::ForwardEth0;
+    }
+    return std::nullopt;
+}
+
+Check NetworkPage::checkDhcpRange(const ConfigRecord &r, const Ip &from, const Ip &to) const
+{
+    for (int k = 0; k < LineCount; ++k) {
+        const std::uint32_t address = ipValue(r.netLines[k].ip);
+        if (address < ipValue(from) || address > ipValue(to))
+            continue;
+        const int n = k + 1;
+        const QString message =
+            n <= 7 ? text("You  entered wrong IP address in Network table, line %1.\nThis address is used for DHCP "
+                          "server (see DHCP table).")
+                   : text("You  entered wrong IP address in Network table, line %1.\nThis address is used for DHCP "
+                          "server. (see DHCP table)");
+        BadField bad{lineEditNet1[k], message.arg(n), true, false, -1};
+        return bad;
+    }
+    return std::nullopt;
 }

@@ -4,6 +4,9 @@
 
 #include <array>
 
+#include "config/core/configimage.h"
+#include "config/pagekit.h"
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -27,6 +30,15 @@ public:
 
     // Sets every text, mask and combo-box item of the page.
     void languageChange();
+
+    void showForwards(const ConfigRecord &r);
+    void showLines(const ConfigRecord &r);
+    // Takes the devices a device lacks out of every line's list.
+    void removeMissingDevices(bool hasEth1, bool hasWlan1);
+    editor::Check storeLines(ConfigRecord &r) const;
+    editor::Check storeForwards(ConfigRecord &r) const;
+    // The first line whose address lies within from..to, a DHCP server's range.
+    editor::Check checkDhcpRange(const ConfigRecord &r, const Ip &from, const Ip &to) const;
 
     QToolBox *toolBoxNetwork = nullptr;
 
@@ -55,6 +67,10 @@ public:
     std::array<QComboBox *, ForwardCount> comboBoxPFD1{};
 
 private:
+    // A line whose device code its list cannot show keeps that code until
+    // the user picks a device for the line: a store never rewrites it.
+    std::array<bool, LineCount> deviceKept{};
+
     void buildLines();
     void buildForwards();
 };

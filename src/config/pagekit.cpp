@@ -31,6 +31,20 @@ int fieldWidth(const QLineEdit *edit, const QString &sample)
 }
 } // namespace
 
+std::uint8_t flag(const QAbstractButton *button)
+{
+    return button->isChecked() ? 1 : 0;
+}
+
+std::uint8_t radioCode(std::uint8_t current, std::initializer_list<std::pair<const QAbstractButton *, int>> buttons)
+{
+    std::uint8_t code = current;
+    for (const auto &button : buttons)
+        if (button.first->isChecked())
+            code = static_cast<std::uint8_t>(button.second);
+    return code;
+}
+
 QString numbered(const char *base, int number)
 {
     const QString name = QLatin1String(base);

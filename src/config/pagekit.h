@@ -4,7 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <initializer_list>
+#include <optional>
+#include <utility>
 
 class QAbstractButton;
 class QButtonGroup;
@@ -24,6 +27,29 @@ class QWidget;
 // Small building blocks shared by the pages of the configuration editor.
 namespace editor
 {
+// A field a store refused: what to bring forward and what to say.
+struct BadField
+{
+    QWidget *field = nullptr; // gets the focus; null leaves page and focus alone
+    QString message;
+    bool select = true;   // selects the text of a line edit
+    bool openItem = true; // opens the tool-box item that holds the field
+    int page = -1;        // a page to bring forward when no field names one
+};
+using Check = std::optional<BadField>;
+
+inline Check refuse(QWidget *field, const QString &message, bool select = true)
+{
+    return BadField{field, message, select, true, -1};
+}
+
+// 1 when the box or radio button is on, else 0.
+std::uint8_t flag(const QAbstractButton *button);
+
+// Radio buttons that stand for codes: the code of the last button that is
+// on, or `current` when none is.
+std::uint8_t radioCode(std::uint8_t current, std::initializer_list<std::pair<const QAbstractButton *, int>> buttons);
+
 // Every text of the editor is looked up in the one translation context "TConf".
 inline QString text(const char *source)
 {

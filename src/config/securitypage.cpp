@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "config/core/configfields.h"
 #include "config/pagekit.h"
 
 using namespace editor;
@@ -208,4 +209,94 @@ void SecurityPage::languageChange()
     pushButton6->setText(text("Error Log"));
     for (QLineEdit *field : {lineEditSecIP, lineEditSecIP2, lineEditSNMPIP, lineEditSNTgtw})
         field->setInputMask(ipMask());
+}
+
+void SecurityPage::showValues(const ConfigRecord &r)
+{
+    lineEditSecMac->setText(macText(r.macSecurity1));
+    lineEditSecMac2->setText(macText(r.macSecurity2));
+    lineEditSNMPIP->setText(ipText(r.snmpTrapIp));
+    lineEditSNTgtw->setText(ipText(r.snmpTrapGateway));
+    setButtonChecked(radioButtonSNMPD1, r.snmpTrapDevice == 0);
+    setButtonChecked(radioButtonSNMPD2, r.snmpTrapDevice == 1);
+    spinBoxTRAP->setValue(r.badLoginTrapCount);
+    setButtonChecked(radioButtonETH0E, r.eth0Disabled == 0);
+    setButtonChecked(radioButtonETH0D, r.eth0Disabled != 0);
+    setButtonChecked(radioButtonETH1E, r.eth1Disabled == 0);
+    setButtonChecked(radioButtonETH1D, r.eth1Disabled != 0);
+    buttonGroupDE1->setEnabled(r.hasEth1 == 1);
+    lineEditSTpass->setText(countedText(r.snmpTrapPassword));
+    lineEditSIpass->setText(countedText(r.snmpInfoPassword));
+    lineEditSNMPRP->setText(countedText(r.snmpRebootPassword));
+    checkBoxSNMPRE->setChecked(r.snmpRebootEnable == 1);
+    spinBoxTemp->setValue(r.offTemperature);
+    checkBoxTempEn->setChecked(r.offTemperatureEnable == 1);
+    lineEditSecIP->setText(ipText(r.ipSecurity1));
+    lineEditSecIP2->setText(ipText(r.ipSecurity2));
+    checkBoxSec2->setChecked(r.macSecurity1Enable == 1);
+    checkBoxSec3->setChecked(r.ipSecurity1Enable == 1);
+    checkBoxSec2_2->setChecked(r.macSecurity2Enable == 1);
+    checkBoxSec3_2->setChecked(r.ipSecurity2Enable == 1);
+    checkBoxSec4->setChecked(r.secBadPassword3x == 1);
+    checkBoxSec5->setChecked(r.secMonitorPacket == 1);
+    checkBoxSec6->setChecked(r.secUploadFirmware == 1);
+    checkBoxSec7->setChecked(r.secForceReload == 1);
+    // Set from the record only here, so that a choice the user makes holds
+    // until it is stored, whatever else is clicked meanwhile.
+    setButtonChecked(radioButtonMDX1, r.mdiMode == 0);
+    setButtonChecked(radioButtonMDX2, r.mdiMode == 1);
+    setButtonChecked(radioButtonMDX3, r.mdiMode == 2);
+}
+
+Check SecurityPage::storeAccessChecks(ConfigRecord &r) const
+{
+    r.macSecurity1Enable = flag(checkBoxSec2);
+    if (!macFromText(lineEditSecMac->text(), r.macSecurity1))
+        return refuse(lineEditSecMac, text("You entered wrong MAC1 address in\nSecuriry table."));
+    r.macSecurity2Enable = flag(checkBoxSec2_2);
+    if (!macFromText(lineEditSecMac2->text(), r.macSecurity2))
+        return refuse(lineEditSecMac2, text("You entered wrong MAC2 address in\nSecuriry table."));
+    r.ipSecurity1Enable = flag(checkBoxSec3);
+    if (!ipFromText(lineEditSecIP->text(), r.ipSecurity1))
+        return refuse(lineEditSecIP, text("You entered wrong IP address\nin Security table. "));
+    r.ipSecurity2Enable = flag(checkBoxSec3_2);
+    if (!ipFromText(lineEditSecIP2->text(), r.ipSecurity2))
+        return refuse(lineEditSecIP2, text("You entered wrong IP2 address\nin Security table. "));
+    r.secBadPassword3x = flag(checkBoxSec4);
+    r.secMonitorPacket = flag(checkBoxSec5);
+    r.secUploadFirmware = flag(checkBoxSec6);
+    r.secForceReload = flag(checkBoxSec7);
+    return std::nullopt;
+}
+
+void SecurityPage::storeSnmpPasswords(ConfigRecord &r) const
+{
+    r.snmpInfoPassword = countedFromText(lineEditSIpass->text());
+    r.snmpRebootEnable = flag(checkBoxSNMPRE);
+    r.snmpRebootPassword = countedFromText(lineEditSNMPRP->text());
+}
+
+void SecurityPage::storePorts(ConfigRecord &r) const
+{
+    r.mdiMode = radioCode(r.mdiMode, {{radioButtonMDX1, 0}, {radioButtonMDX2, 1}, {radioButtonMDX3, 2}});
+    r.eth0Disabled = radioButtonETH0E->isChecked() ? 0 : 1;
+    r.eth1Disabled = radioButtonETH1E->isChecked() ? 0 : 1;
+    r.badLoginTrapCount = static_cast<std::uint8_t>(spinBoxTRAP->value());
+}
+
+Check SecurityPage::storeTrap(ConfigRecord &r) const
+{
+    if (!ipFromText(lineEditSNMPIP->text(), r.snmpTrapIp))
+        return refuse(lineEditSNMPIP, text("You entered wrong SNMP trap IP  address\nin security table. "));
+    if (!ipFromText(lineEditSNTgtw->text(), r.snmpTrapGateway))
+        return refuse(lineEditSNTgtw, text("You entered wrong SNMP trap Gateway  address\nin security table. "));
+    r.snmpTrapDevice = radioCode(r.snmpTrapDevice, {{radioButtonSNMPD1, 0}, {radioButtonSNMPD2, 1}});
+    r.snmpTrapPassword = countedFromText(lineEditSTpass->text());
+    return std::nullopt;
+}
+
+void SecurityPage::storeTemperature(ConfigRecord &r) const
+{
+    r.offTemperature = static_cast<std::uint8_t>(spinBoxTemp->value());
+    r.offTemperatureEnable = flag(checkBoxTempEn);
 }

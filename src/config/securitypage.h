@@ -2,6 +2,9 @@
 
 #include <QWidget>
 
+#include "config/core/configimage.h"
+#include "config/pagekit.h"
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -19,6 +22,13 @@ public:
     explicit SecurityPage(QWidget *parent = nullptr);
 
     void languageChange();
+
+    void showValues(const ConfigRecord &r);
+    editor::Check storeAccessChecks(ConfigRecord &r) const;
+    void storeSnmpPasswords(ConfigRecord &r) const;
+    void storePorts(ConfigRecord &r) const;
+    editor::Check storeTrap(ConfigRecord &r) const;
+    void storeTemperature(ConfigRecord &r) const;
 
     QLabel *textLabel14 = nullptr;
     QPushButton *pushButtonSECCH1 = nullptr;

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "config/core/configfields.h"
 #include "config/pagekit.h"
 
 using namespace editor;
@@ -72,4 +73,37 @@ void SntpPage::languageChange()
     radioButtonSNTPD3->setText(text("ETH1"));
     radioButtonSNTPD2->setText(text("WLAN0"));
     radioButtonSNTPD1->setText(text("ETH0"));
+}
+
+void SntpPage::showValues(const ConfigRecord &r)
+{
+    checkBoxSNTP->setChecked(r.sntpEnable == 1);
+    sntpIP1->setText(ipText(r.sntpServers[0]));
+    sntpIP2->setText(ipText(r.sntpServers[1]));
+    sntpIP3->setText(ipText(r.sntpServers[2]));
+    sntpIP4->setText(ipText(r.sntpGateway));
+    const bool port = r.hasEth1 == 1;
+    setButtonChecked(radioButtonSNTPD1, r.sntpDevice == 0);
+    setButtonChecked(radioButtonSNTPD2, r.sntpDevice == 1);
+    setButtonChecked(radioButtonSNTPD3, r.sntpDevice == 2 && port);
+    radioButtonSNTPD3->setEnabled(port);
+}
+
+Check SntpPage::storeValues(ConfigRecord &r) const
+{
+    const QString message = text("You entered wrong Time server  IP  address\nin SNTP time table. ");
+    r.sntpEnable = flag(checkBoxSNTP);
+    QLineEdit *servers[] = {sntpIP1, sntpIP2, sntpIP3};
+    for (int k = 0; k < configimage::SntpServerCount; ++k)
+        if (!ipFromText(servers[k]->text(), r.sntpServers[k]))
+            return refuse(servers[k], message);
+    if (radioButtonSNTPD1->isChecked())
+        r.sntpDevice = 0;
+    if (radioButtonSNTPD2->isChecked())
+        r.sntpDevice = 1;
+    if (radioButtonSNTPD3->isChecked() && r.hasEth1 == 1)
+        r.sntpDevice = 2;
+    if (!ipFromText(sntpIP4->text(), r.sntpGateway))
+        return refuse(sntpIP4, message);
+    return std::nullopt;
 }

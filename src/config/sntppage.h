@@ -2,6 +2,9 @@
 
 #include <QWidget>
 
+#include "config/core/configimage.h"
+#include "config/pagekit.h"
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -17,6 +20,9 @@ public:
     explicit SntpPage(QWidget *parent = nullptr);
 
     void languageChange();
+
+    void showValues(const ConfigRecord &r);
+    editor::Check storeValues(ConfigRecord &r) const;
 
     QCheckBox *checkBoxSNTP = nullptr;
     QLabel *textLabel1_6 = nullptr;

@@ -24,9 +24,11 @@
 #include <cstring>
 
 #include "config/accesspointpage.h"
+#include "config/core/configfields.h"
 #include "config/dhcppage.h"
 #include "config/firewallpage.h"
 #include "config/networkpage.h"
+#include "config/newpas.h"
 #include "config/pagekit.h"
 #include "config/securitypage.h"
 #include "config/sntppage.h"
@@ -348,6 +350,7 @@ void TConf::init()
 
     currentFileName.clear();
     std::memset(challengeBlock.get(), 0, ChallengeSize);
+    configRecord = ConfigRecord();
     Validators();
     ShowValues();
     Update();
@@ -370,20 +373,19 @@ void TConf::destroy()
 
 bool TConf::askNewPassword()
 {
-    return false;
+    // The dialog goes with this call: the passwords typed into it are not
+    // kept in a hidden window for the editor's lifetime.
+    NewPas dialog(this, QStringLiteral("newpassword"), true);
+    dialog.SetOldPassword(currentPassword);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    newPassword = dialog.GetNewPassword();
+    return true;
 }
 
 void TConf::timerEvent(QTimerEvent *) {}
 
-void TConf::Validators() {}
-
 void TConf::DefaultValuesInit() {}
-
-void TConf::fileOpen() {}
-
-void TConf::fileSave() {}
-
-void TConf::fileSaveAs() {}
 
 void TConf::fileExit() {}
 
@@ -395,19 +397,6 @@ void TConf::helpAbout()
     about->show();
 }
 
-bool TConf::StoreChanges()
-{
-    return false;
-}
-
-void TConf::Update() {}
-
-void TConf::UndoChanges() {}
-
-void TConf::ShowValues() {}
-
-void TConf::LoadFactory() {}
-
 void TConf::WrongIp(const QString &text)
 {
     auto *message = new MessageErr(this, QStringLiteral("errmes"), true);
@@ -415,19 +404,13 @@ void TConf::WrongIp(const QString &text)
     message->show();
 }
 
-void TConf::DoSaveF(const QString &) {}
-
-void TConf::ApplyFromFile() {}
-
-void TConf::KeyClear() {}
-
 void TConf::setIPaddr(unsigned long address)
 {
     deviceAddressValue = static_cast<std::uint32_t>(address);
     deviceAddress = QHostAddress(deviceAddressValue);
 }
 
-void TConf::SetData(unsigned char *datiky, int len, const QString &, const QString &pasw)
+void TConf::SetData(unsigned char *datiky, int len, const QString &Snum, const QString &pasw)
 {
     // The image may never run past the editor's buffer, whatever length comes.
     const int count = std::clamp(len, 0, BufferSize);
@@ -436,6 +419,65 @@ void TConf::SetData(unsigned char *datiky, int len, const QString &, const QStri
     ApplyFromFile();
     currentPassword = pasw;
     newPassword = pasw;
+    // The device scrambles the password it is sent with its own serial
+    // number, so that number is kept for the editor's life; files loaded
+    // later carry zeros there. The main window's text stands in for an
+    // image without one.
+    deviceSerial = serialText;
+    if (deviceSerial == QString(12, QLatin1Char('0')) && !Snum.isEmpty())
+        deviceSerial = Snum;
+    TabPage->removeMissingDevices(configRecord.hasEth1 != 0, configRecord.hasWlan1 != 0);
+    // Each line shows its device again in the shortened list.
+    TabPage->showLines(configRecord);
+}
+
+void TConf::ApplyFromFile()
+{
+    const std::uint8_t *bytes = imageBuffer.get();
+    decodeImage(bytes, configRecord);
+    serialText = serialDigits(imageSerial(bytes).data());
+    const auto firmware = imageFirmware(bytes);
+    TestText->setText(tr("Serial number: %1     Firmware version:  %2.%3.%4")
+                          .arg(serialText)
+                          .arg(firmware[0])
+                          .arg(firmware[1])
+                          .arg(firmware[2]));
+    editor::setButtonChecked(TabPage_5->radioButtonAW17, true);
+    ShowValues();
+    Update();
+}
+
+void TConf::LoadFactory()
+{
+    // Whether the device has a second port and card is a fact of the
+    // device, not a setting: the factory values keep it.
+    ConfigRecord factory;
+    factory.hasEth1 = configRecord.hasEth1;
+    factory.hasWlan1 = configRecord.hasWlan1;
+    configRecord = factory;
+    ShowValues();
+    Update();
+}
+
+QByteArray TConf::image() const
+{
+    return QByteArray(reinterpret_cast<const char *>(imageBuffer.get()), configimage::Size);
+}
+
+bool TConf::macFromText(const QString &text, unsigned char *mac)
+{
+    Mac bytes{};
+    if (!::macFromText(text, bytes))
+        return false;
+    std::memcpy(mac, bytes.data(), bytes.size());
+    return true;
+}
+
+std::uint64_t TConf::macToNumber(const unsigned char *mac)
+{
+    Mac bytes{};
+    std::memcpy(bytes.data(), mac, bytes.size());
+    return ::macToNumber(bytes);
 }
 
 bool TConf::sendconfig()
@@ -444,8 +486,6 @@ bool TConf::sendconfig()
 }
 
 void TConf::ShowMonitorC() {}
-
-void TConf::MakeDig() {}
 
 void TConf::setMonitorDat(const QString &logFile, char useLog, char floating, int interval)
 {
@@ -459,10 +499,6 @@ bool TConf::RTbandtest()
 {
     return true;
 }
-
-void TConf::TXRcheckXor1() {}
-
-void TConf::TXRcheckXor2() {}
 
 void TConf::ShowElog() {}
 

@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "config/core/configimage.h"
+#include "config/pagekit.h"
+
 class QAction;
 class QEvent;
 class QHBoxLayout;
@@ -17,6 +20,7 @@ class QPushButton;
 class QTabWidget;
 class QTimerEvent;
 class QUdpSocket;
+class QValidator;
 class QVBoxLayout;
 class MessageErr;
 class NetworkPage;
@@ -47,9 +51,24 @@ public:
     explicit TConf(QWidget *parent = nullptr, const QString &name = QString(), Qt::WindowFlags fl = {});
     ~TConf() override;
 
+    // Converts a MAC text (see configfields.h); on failure mac is untouched.
+    virtual bool macFromText(const QString &text, unsigned char *mac);
+    virtual std::uint64_t macToNumber(const unsigned char *mac);
     // Opens the change-password dialog; when it is accepted the next write
     // carries the new password. Returns whether it was accepted.
     virtual bool askNewPassword();
+
+    // Loads a ".tcfg" file into the editor; a file that is refused gets a
+    // message and changes nothing, not even the current file name.
+    bool openFile(const QString &name);
+
+    // What tests and benchmarks read; the editor's state stays its own.
+    const ConfigRecord &record() const { return configRecord; }
+    QByteArray image() const;
+    int keyLength() const { return wepKeyLength; }
+    QString fileName() const { return currentFileName; }
+    QString passwordToSet() const { return newPassword; }
+    QString deviceSerialText() const { return deviceSerial; }
 
     // The editor starts no timers of its own.
     void timerEvent(QTimerEvent *event) override;
@@ -123,12 +142,21 @@ private:
     void fitPages();
     void init();
     void destroy();
+    // The steps of a store in their order; the first field refused ends it.
+    editor::Check storeFields(ConfigRecord &r);
+    bool refuseField(const editor::BadField &bad);
 
     QPixmap image0, image1, image2, image3, image4, image5, image6, image7, image8;
     QVBoxLayout *TConfLayout = nullptr;
     QHBoxLayout *buttonRow = nullptr;
 
     // Editor state, one set per window.
+    ConfigRecord configRecord;
+    int wepKeyLength = 0;
+    QValidator *macValidator = nullptr;
+    // The serial number of the device the editor was opened for: the
+    // password block is scrambled with it, whatever file is loaded later.
+    QString deviceSerial;
     QString currentFileName;
     QString currentPassword;
     QString newPassword;

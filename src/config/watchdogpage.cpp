@@ -9,6 +9,7 @@
 #include <QToolBox>
 #include <QVBoxLayout>
 
+#include "config/core/configfields.h"
 #include "config/pagekit.h"
 
 using namespace editor;
@@ -127,4 +128,55 @@ void WatchdogPage::languageChange()
         seconds->setSuffix(text(" s "));
     for (QLabel *colon : {textLabel4_6, textLabel5_7, textLabel4_6_3, textLabel5_7_3})
         colon->setText(text(":"));
+}
+
+void WatchdogPage::showValues(const ConfigRecord &r)
+{
+    checkBoxWIPING->setChecked(r.pingWatchEnable == 1);
+    lineEditIPWATF->setText(ipText(r.pingFrom));
+    lineEditIPWATT->setText(ipText(r.pingTo));
+    lineEditIPWATG->setText(ipText(r.pingGateway));
+    spinBoxIPWCH_TT->setValue(r.pingInterval);
+    spinBoxIPWCH_PI->setValue(r.pingErrorLevel * 10);
+    checkBoxTR_NTPR->setChecked(r.ntpRestartEnable == 1);
+    checkBoxTR_STR->setChecked(r.timeRestartEnable == 1);
+    const RestartTime ntp = splitSeconds(r.ntpRestartSeconds);
+    spinBoxNTPH->setValue(ntp.hours);
+    spinBoxNTPM->setValue(ntp.minutes);
+    spinBoxNTPS->setValue(ntp.seconds);
+    const RestartTime time = splitSeconds(r.timeRestartSeconds);
+    spinBoxSTRH->setValue(time.hours);
+    spinBoxSTRM->setValue(time.minutes);
+    spinBoxSTRS->setValue(time.seconds);
+}
+
+Check WatchdogPage::storePing(ConfigRecord &r) const
+{
+    r.pingWatchEnable = flag(checkBoxWIPING);
+    const QString message = text("You entered wrong IP address\nin WiFi watch table.");
+    if (!ipFromText(lineEditIPWATF->text(), r.pingFrom))
+        return refuse(lineEditIPWATF, message);
+    if (!ipFromText(lineEditIPWATT->text(), r.pingTo))
+        return refuse(lineEditIPWATT, message);
+    if (!ipFromText(lineEditIPWATG->text(), r.pingGateway))
+        return refuse(lineEditIPWATG, message);
+    r.pingInterval = static_cast<std::uint8_t>(spinBoxIPWCH_TT->value());
+    // 0 % is a level like any other: it is stored, not passed over.
+    r.pingErrorLevel = static_cast<std::uint8_t>(spinBoxIPWCH_PI->value() / 10);
+    return std::nullopt;
+}
+
+void WatchdogPage::storeRestarts(ConfigRecord &r)
+{
+    const auto interval = [](QSpinBox *hours, QSpinBox *minutes, QSpinBox *seconds) {
+        if (minutes->value() == 0 && hours->value() == 0) {
+            minutes->setValue(1);
+            seconds->setValue(0);
+        }
+        return joinSeconds(hours->value(), minutes->value(), seconds->value());
+    };
+    r.ntpRestartEnable = flag(checkBoxTR_NTPR);
+    r.ntpRestartSeconds = interval(spinBoxNTPH, spinBoxNTPM, spinBoxNTPS);
+    r.timeRestartEnable = flag(checkBoxTR_STR);
+    r.timeRestartSeconds = interval(spinBoxSTRH, spinBoxSTRM, spinBoxSTRS);
 }

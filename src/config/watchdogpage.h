@@ -2,6 +2,9 @@
 
 #include <QWidget>
 
+#include "config/core/configimage.h"
+#include "config/pagekit.h"
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -17,6 +20,11 @@ public:
     explicit WatchdogPage(QWidget *parent = nullptr);
 
     void languageChange();
+
+    void showValues(const ConfigRecord &r);
+    editor::Check storePing(ConfigRecord &r) const;
+    // A restart interval below one minute is raised to one on screen first.
+    void storeRestarts(ConfigRecord &r);
 
     QToolBox *toolBox2 = nullptr;
 

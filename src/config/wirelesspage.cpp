@@ -10,10 +10,13 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QToolBox>
 #include <QVBoxLayout>
 
+#include "config/core/configfields.h"
 #include "config/pagekit.h"
 
 using namespace editor;
@@ -70,6 +73,8 @@ WirelessPage::WirelessPage(QWidget *parent) : QWidget(parent)
     buildBasic();
     buildAdvanced();
     toolBoxWL->setCurrentIndex(0);
+    hexKeys = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^([0-9]|[A-F]|[a-f]){0,26}$")), this);
+    asciiKeys = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\S{0,26}$")), this);
 }
 
 void WirelessPage::buildBasic()
@@ -409,4 +414,157 @@ void WirelessPage::languageChange()
     radioButtonAW19->setText(text("Open"));
     radioButtonAW20->setText(text("Shared key"));
     radioButtonAW21->setText(text("Both"));
+}
+
+void WirelessPage::showBasic(const ConfigRecord &r)
+{
+    lineEdit1->setText(macText(r.wlanMac));
+    setButtonChecked(radioButton2, r.wlanMacUserDefined == 0);
+    setButtonChecked(radioButton1, r.wlanMacUserDefined == 1);
+    setButtonChecked(radioButton3, r.preambleShort == 0);
+    setButtonChecked(radioButton4, r.preambleShort == 1);
+    setButtonChecked(radioButton5, r.networkType == 0);
+    setButtonChecked(radioButton6, r.networkType == 1);
+    setButtonChecked(radioButton6_1, r.networkType == 2);
+    if (r.chipset < comboBox1->count())
+        comboBox1->setCurrentIndex(r.chipset);
+    lineEdit3->setText(nameText(r.essid));
+    lineEdit2->setText(nameText(r.stationName));
+    spinBox1->setValue(r.channel);
+    setButtonChecked(radioButtonRoaA, r.roamingFixed == 0);
+    setButtonChecked(radioButtonRoaF, r.roamingFixed == 1);
+}
+
+void WirelessPage::showAdvanced(const ConfigRecord &r)
+{
+    for (int n = 1; n <= 5; ++n)
+        setButtonChecked(RBTX[n - 1], r.txRate == n);
+    for (int n = 0; n < 4; ++n) {
+        checkBoxBR[n]->setChecked((r.basicRates >> n) & 1);
+        checkBoxSR[n]->setChecked((r.supportedRates >> n) & 1);
+    }
+    spinBox2->setValue(r.txPower);
+    // Any other chip value leaves both boxes as they are.
+    if (r.txPowerChip <= 2) {
+        checkBoxAWT1->setChecked(r.txPowerChip == 1);
+        checkBoxAWT2->setChecked(r.txPowerChip == 2);
+    }
+    setButtonChecked(radioButtonAW9, r.rxAntenna == 1);
+    setButtonChecked(radioButtonAW10, r.rxAntenna == 2);
+    setButtonChecked(radioButtonAW11, r.rxAntenna == 3);
+    setButtonChecked(radioButtonAW12, r.txAntenna == 1);
+    setButtonChecked(radioButtonAW13, r.txAntenna == 2);
+    setButtonChecked(radioButtonAW14, r.txAntenna == 3);
+    spinBox3->setValue(r.rtsThreshold);
+    spinBox4->setValue(r.fragmentThreshold);
+    setButtonChecked(radioButton12, r.apDensity == 1);
+    setButtonChecked(radioButton13, r.apDensity == 2);
+    setButtonChecked(radioButton14, r.apDensity == 3);
+    checkBoxFC->setChecked(r.fullClientBridge == 1);
+    // 1 shows "128 bit", every other value "64 bit".
+    setButtonChecked(radioButtonAW15, r.wep128 != 0);
+    setButtonChecked(radioButtonAW16, r.wep128 != 1);
+    checkBox3->setChecked(r.wepEnable == 1);
+    spinBox5->setValue(r.wepKeyIndex);
+    // Keys are always shown in hexadecimal.
+    setButtonChecked(radioButtonAW17, true);
+}
+
+void WirelessPage::showKeys(const ConfigRecord &r)
+{
+    const bool wide = radioButtonAW15->isChecked();
+    for (int k = 0; k < 4; ++k)
+        lineEditK[k]->setText(keyText(r.wepKeys[k], wide));
+}
+
+void WirelessPage::showAuthentication(const ConfigRecord &r)
+{
+    checkBox4->setChecked(r.robustness == 1);
+    setButtonChecked(radioButtonAW19, r.authentication == 0);
+    setButtonChecked(radioButtonAW20, r.authentication == 1);
+    setButtonChecked(radioButtonAW21, r.authentication == 2);
+    checkBoxAW3->setChecked(r.denyUnencrypted == 1);
+}
+
+int WirelessPage::applyKeyForm()
+{
+    const bool wide = radioButtonAW15->isChecked();
+    int length = 0;
+    QValidator *validator = nullptr;
+    if (radioButtonAW17->isChecked()) {
+        length = wide ? 26 : 10;
+        validator = hexKeys;
+    } else if (radioButtonAW18->isChecked()) {
+        length = wide ? 13 : 5;
+        validator = asciiKeys;
+    } else {
+        return 0;
+    }
+    for (QLineEdit *key : lineEditK) {
+        key->setMaxLength(length);
+        key->setValidator(validator);
+    }
+    return length;
+}
+
+Check WirelessPage::storeBasic(ConfigRecord &r) const
+{
+    if (!macFromText(lineEdit1->text(), r.wlanMac))
+        return refuse(lineEdit1, text("You entered wrong MAC address in\nBasic wireless table."));
+    r.wlanMacUserDefined = radioButton2->isChecked() ? 0 : 1;
+    r.preambleShort = radioButton3->isChecked() ? 0 : 1;
+    r.chipset = static_cast<std::uint8_t>(comboBox1->currentIndex());
+    r.networkType = radioCode(r.networkType, {{radioButton5, 0}, {radioButton6, 1}, {radioButton6_1, 2}});
+
+    const QString station = lineEdit2->text();
+    r.stationNameLength = static_cast<std::uint8_t>(station.size());
+    if (station.isEmpty())
+        return refuse(lineEdit2, text("Station name can't be NULL."), false);
+    r.stationName = latin1Bytes<configimage::NameSize>(station);
+
+    const QString essid = lineEdit3->text();
+    r.essidLength = static_cast<std::uint8_t>(isAnyEssid(essid) ? 0 : essid.size());
+    if (r.essidLength == 0 && r.networkType != 1)
+        return refuse(lineEdit3, text("ESSID name can't be \"ANY\" in\nAd-Hoc or Access Point mode."), false);
+    r.essid = latin1Bytes<configimage::NameSize>(essid);
+    r.channel = static_cast<std::uint8_t>(spinBox1->value());
+    r.roamingFixed = radioCode(r.roamingFixed, {{radioButtonRoaA, 0}, {radioButtonRoaF, 1}});
+    return std::nullopt;
+}
+
+Check WirelessPage::storeAdvanced(ConfigRecord &r, int keyLength) const
+{
+    r.txRate = radioCode(r.txRate, {{RBTX[0], 1}, {RBTX[1], 2}, {RBTX[2], 3}, {RBTX[3], 4}, {RBTX[4], 5}});
+    r.basicRates = 0;
+    r.supportedRates = 0;
+    for (int n = 0; n < 4; ++n) {
+        r.basicRates |= static_cast<std::uint8_t>(flag(checkBoxBR[n]) << n);
+        r.supportedRates |= static_cast<std::uint8_t>(flag(checkBoxSR[n]) << n);
+    }
+    r.txPowerChip = 0;
+    if (checkBoxAWT1->isChecked())
+        r.txPowerChip = 1;
+    if (checkBoxAWT2->isChecked())
+        r.txPowerChip = 2;
+    r.txPower = static_cast<std::int8_t>(spinBox2->value());
+    r.rtsThreshold = static_cast<std::uint16_t>(spinBox3->value());
+    r.fragmentThreshold = static_cast<std::uint16_t>(spinBox4->value());
+    r.apDensity = radioCode(r.apDensity, {{radioButton12, 1}, {radioButton13, 2}, {radioButton14, 3}});
+    r.rxAntenna = radioCode(r.rxAntenna, {{radioButtonAW9, 1}, {radioButtonAW10, 2}, {radioButtonAW11, 3}});
+    r.txAntenna = radioCode(r.txAntenna, {{radioButtonAW12, 1}, {radioButtonAW13, 2}, {radioButtonAW14, 3}});
+    r.wepEnable = flag(checkBox3);
+    r.wep128 = flag(radioButtonAW15);
+    r.keyFormatAscii = radioButtonAW17->isChecked() ? 0 : 1;
+    r.robustness = flag(checkBox4);
+    r.wepKeyIndex = static_cast<std::uint8_t>(spinBox5->value());
+    for (int k = 0; k < 4; ++k) {
+        const QString key = lineEditK[k]->text();
+        // A wrong length only matters while WEP is on.
+        if (r.wepEnable == 1 && !key.isEmpty() && key.size() != keyLength)
+            return refuse(lineEditK[k], text("Key must have length exactly %1 charecters.").arg(keyLength));
+        r.wepKeys[k] = r.keyFormatAscii ? latin1Bytes<configimage::KeySize>(key) : keyFromHex(key);
+    }
+    r.authentication = radioCode(r.authentication, {{radioButtonAW19, 0}, {radioButtonAW20, 1}, {radioButtonAW21, 2}});
+    r.denyUnencrypted = flag(checkBoxAW3);
+    return std::nullopt;
 }

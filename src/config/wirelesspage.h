@@ -4,6 +4,9 @@
 
 #include <array>
 
+#include "config/core/configimage.h"
+#include "config/pagekit.h"
+
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
@@ -13,6 +16,7 @@ class QLineEdit;
 class QRadioButton;
 class QSpinBox;
 class QToolBox;
+class QValidator;
 class QVBoxLayout;
 
 // Page "Wireless" of the configuration editor: the basic and the advanced
@@ -24,6 +28,18 @@ public:
     explicit WirelessPage(QWidget *parent = nullptr);
 
     void languageChange();
+
+    void showBasic(const ConfigRecord &r);
+    // The advanced settings up to the key index; "Hex" is checked after them.
+    void showAdvanced(const ConfigRecord &r);
+    // The four keys in the length the shown 64/128-bit choice gives.
+    void showKeys(const ConfigRecord &r);
+    void showAuthentication(const ConfigRecord &r);
+    // Gives the key fields the length limit and validator of the key form
+    // the radio buttons choose; returns that length (0 without a form).
+    int applyKeyForm();
+    editor::Check storeBasic(ConfigRecord &r) const;
+    editor::Check storeAdvanced(ConfigRecord &r, int keyLength) const;
 
     QToolBox *toolBoxWL = nullptr;
 
@@ -111,6 +127,9 @@ public:
     QRadioButton *radioButtonAW21 = nullptr;
 
 private:
+    QValidator *hexKeys = nullptr;
+    QValidator *asciiKeys = nullptr;
+
     void buildBasic();
     void buildAdvanced();
     void buildRates(QGridLayout *grid);

@@ -58,8 +58,8 @@ ChangeIP::ChangeIP(QWidget *parent, const QString &name, bool modal) : QDialog(p
     textLabel2 = new QLabel(this);
     textLabel2->setObjectName(QStringLiteral("textLabel2"));
     layout190->addWidget(textLabel2);
+    // No input mask: the field starts empty, and parseIp() judges what is typed.
     lineEditNewIP = makeAddressField(this, "lineEditNewIP");
-    lineEditNewIP->setInputMask(QStringLiteral("000.000.000.000; "));
     layout190->addWidget(lineEditNewIP);
     layout286->addLayout(layout190);
     ChangeIPLayout->addLayout(layout286);

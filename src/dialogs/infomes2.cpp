@@ -1,6 +1,5 @@
 #include "dialogs/infomes2.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -10,12 +9,9 @@
 
 #include "images/imagecollection.h"
 
-InfoMes2::InfoMes2(QWidget *parent, const QString &name, bool modal) : QDialog(parent)
+InfoMes2::InfoMes2(QWidget *parent, const QString &name, bool modal)
+    : MessageDialog(parent, name, "InfoMes2", modal, "info.png")
 {
-    setObjectName(name.isEmpty() ? QStringLiteral("InfoMes2") : name);
-    setModal(modal);
-    setWindowIcon(QIcon(images::pixmap(QStringLiteral("info.png"))));
-
     InfoMes2Layout = new QVBoxLayout(this);
     InfoMes2Layout->setObjectName(QStringLiteral("InfoMes2Layout"));
     InfoMes2Layout->setContentsMargins(11, 11, 11, 11);
@@ -33,7 +29,7 @@ InfoMes2::InfoMes2(QWidget *parent, const QString &name, bool modal) : QDialog(p
     pixmapLabelIM1->setScaledContents(true);
     layout7->addWidget(pixmapLabelIM1);
 
-    textLabelIM = new QLabel(this);
+    textLabelIM = new MessageLabel(this);
     textLabelIM->setObjectName(QStringLiteral("textLabelIM"));
     textLabelIM->setTextFormat(Qt::RichText);
     textLabelIM->setWordWrap(true);
@@ -62,7 +58,7 @@ InfoMes2::InfoMes2(QWidget *parent, const QString &name, bool modal) : QDialog(p
     InfoMes2Layout->addLayout(layout8);
 
     languageChange();
-    resize(QSize(400, 114).expandedTo(minimumSizeHint()));
+    setMessageLabel(textLabelIM, QSize(400, 114), Width::Designed);
     fitToText();
 
     connect(pushButtonIMOK, &QPushButton::clicked, this, &QDialog::close);
@@ -75,27 +71,6 @@ void InfoMes2::SetText(const QString &rich_text)
     text.replace(QLatin1Char('\n'), QLatin1String("<br>"));
     textLabelIM->setText(text);
     fitToText();
-}
-
-void InfoMes2::fitToText()
-{
-    // Before the first show the label's new text does not reach the layout by
-    // itself, and fonts are not final until the form is polished.
-    ensurePolished();
-    layout7->invalidate();
-    InfoMes2Layout->invalidate();
-    // The label wraps words, so a long message makes the window taller.
-    const int w = qMax(width(), 400);
-    const int h = InfoMes2Layout->hasHeightForWidth() ? InfoMes2Layout->totalHeightForWidth(w) : sizeHint().height();
-    setMinimumSize(400, qMax(h, minimumSizeHint().height()));
-    resize(w, qMax(114, h));
-}
-
-void InfoMes2::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        languageChange();
-    QDialog::changeEvent(event);
 }
 
 void InfoMes2::languageChange()

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QDialog>
 #include <QString>
 
-class QEvent;
+#include "dialogs/messagedialog.h"
+
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -12,7 +12,7 @@ class QVBoxLayout;
 
 // A rich-text information message: SetText(), then show(); never waits.
 // Callers colour the text with font tags and break lines with <br>.
-class InfoMes2 : public QDialog
+class InfoMes2 : public MessageDialog
 {
     Q_OBJECT
 public:
@@ -21,18 +21,12 @@ public:
 public slots:
     virtual void SetText(const QString &rich_text);
 
-protected:
-    void changeEvent(QEvent *event) override;
-
-private:
-    void fitToText();
-
 protected slots:
-    virtual void languageChange();
+    void languageChange() override;
 
 public:
     QLabel *pixmapLabelIM1 = nullptr;
-    QLabel *textLabelIM = nullptr;
+    MessageLabel *textLabelIM = nullptr;
     QPushButton *pushButtonIMOK = nullptr;
     QVBoxLayout *InfoMes2Layout = nullptr;
     QHBoxLayout *layout7 = nullptr;

@@ -1,9 +1,7 @@
 #include "dialogs/infomessage.h"
 #include "dialogs/formkit.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpacerItem>
@@ -20,12 +18,9 @@ QSpacerItem *stretch()
 }
 } // namespace
 
-InfoMessage::InfoMessage(QWidget *parent, const QString &name, bool modal) : QDialog(parent)
+InfoMessage::InfoMessage(QWidget *parent, const QString &name, bool modal)
+    : MessageDialog(parent, name, "InfoMessage", modal, "dialog-question3-stroke.png")
 {
-    setObjectName(name.isEmpty() ? QStringLiteral("InfoMessage") : name);
-    setModal(modal);
-    setWindowIcon(QIcon(images::pixmap(QStringLiteral("dialog-question3-stroke.png"))));
-
     InfoMessageLayout = new QVBoxLayout(this);
     InfoMessageLayout->setObjectName(QStringLiteral("InfoMessageLayout"));
     InfoMessageLayout->setContentsMargins(11, 11, 11, 11);
@@ -43,7 +38,7 @@ InfoMessage::InfoMessage(QWidget *parent, const QString &name, bool modal) : QDi
     pixmapLabelInfo->setScaledContents(true);
     layout112->addWidget(pixmapLabelInfo);
 
-    textLabel6 = new QLabel(this);
+    textLabel6 = new MessageLabel(this);
     textLabel6->setObjectName(QStringLiteral("textLabel6"));
     QFont textFont = textLabel6->font();
     textFont.setPointSize(13);
@@ -72,6 +67,7 @@ InfoMessage::InfoMessage(QWidget *parent, const QString &name, bool modal) : QDi
     InfoMessageLayout->addLayout(layout185);
 
     languageChange();
+    setMessageLabel(textLabel6, QSize(400, 112), Width::LongestLine);
     fitToText();
 
     connect(pushButtonInf1, &QPushButton::clicked, this, &QDialog::accept);
@@ -92,27 +88,6 @@ void InfoMessage::showText(const QString &aText, const QColor &aColor)
     textLabel6->setPalette(pal);
     textLabel6->setText(aText);
     fitToText();
-}
-
-void InfoMessage::fitToText()
-{
-    // Before the first show the label's new text does not reach the layout by
-    // itself, and fonts are not final until the form is polished.
-    ensurePolished();
-    layout112->invalidate();
-    InfoMessageLayout->invalidate();
-    // The label does not wrap, so the window is made wide enough for the
-    // longest line and no narrower; a short text brings back the usual size.
-    const QSize needed(qMax(400, sizeHint().width()), minimumSizeHint().height());
-    setMinimumSize(needed);
-    resize(QSize(400, 112).expandedTo(needed));
-}
-
-void InfoMessage::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        languageChange();
-    QDialog::changeEvent(event);
 }
 
 void InfoMessage::languageChange()

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QColor>
-#include <QDialog>
 #include <QString>
 
-class QEvent;
+#include "dialogs/messagedialog.h"
+
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -14,7 +14,7 @@ class QVBoxLayout;
 // A yes/no question: showText(), then exec(); 1 is "&Yes", 0 is "&No" or the
 // window closed any other way. Enter answers nothing, so a stray key press
 // never confirms an overwrite or an upload. The text is plain text.
-class InfoMessage : public QDialog
+class InfoMessage : public MessageDialog
 {
     Q_OBJECT
 public:
@@ -23,18 +23,12 @@ public:
 public slots:
     virtual void showText(const QString &aText, const QColor &aColor);
 
-protected:
-    void changeEvent(QEvent *event) override;
-
-private:
-    void fitToText();
-
 protected slots:
-    virtual void languageChange();
+    void languageChange() override;
 
 public:
     QLabel *pixmapLabelInfo = nullptr;
-    QLabel *textLabel6 = nullptr;
+    MessageLabel *textLabel6 = nullptr;
     QPushButton *pushButtonInf1 = nullptr;
     QPushButton *pushButtonInf2 = nullptr;
     QVBoxLayout *InfoMessageLayout = nullptr;

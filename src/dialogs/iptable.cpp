@@ -58,7 +58,9 @@ IPtable::IPtable(QWidget *parent, const QString &name, bool modal, const QString
             fields[k]->setObjectName(k == 0 ? QStringLiteral("lineEditSecIP")
                                             : QStringLiteral("lineEditSecIP_%1").arg(k + 1));
             fields[k]->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-            fields[k]->setMinimumWidth(100);
+            // At least 100 pixels, and never so narrow that a full address
+            // loses its first digit.
+            fields[k]->setMinimumWidth(qMax(100, addressFieldWidth(fields[k])));
             fields[k]->setInputMask(QStringLiteral("000.000.000.000; "));
             fields[k]->setText(QStringLiteral("..."));
             edits->addWidget(fields[k]);

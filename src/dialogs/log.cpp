@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "dialogs/logpage.h"
+#include "monitor/core/logpage.h"
 
 LOG::LOG(QWidget *parent, const QString &name, bool modal)
     : QDialog(parent), firstCopy(PageCopySize, '\0'), secondCopy(PageCopySize, '\0')

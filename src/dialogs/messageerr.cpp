@@ -1,8 +1,7 @@
 #include "dialogs/messageerr.h"
+#include "dialogs/formkit.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpacerItem>
@@ -10,12 +9,9 @@
 
 #include "images/imagecollection.h"
 
-MessageErr::MessageErr(QWidget *parent, const QString &name, bool modal) : QDialog(parent)
+MessageErr::MessageErr(QWidget *parent, const QString &name, bool modal)
+    : MessageDialog(parent, name, "MessageErr", modal, "info.png")
 {
-    setObjectName(name.isEmpty() ? QStringLiteral("MessageErr") : name);
-    setModal(modal);
-    setWindowIcon(QIcon(images::pixmap(QStringLiteral("info.png"))));
-
     MessageErrLayout = new QVBoxLayout(this);
     MessageErrLayout->setObjectName(QStringLiteral("MessageErrLayout"));
     MessageErrLayout->setContentsMargins(11, 11, 11, 11);
@@ -33,7 +29,7 @@ MessageErr::MessageErr(QWidget *parent, const QString &name, bool modal) : QDial
     pixmapLabelMeEr2->setScaledContents(true);
     layoutMeEr115->addWidget(pixmapLabelMeEr2);
 
-    textLabelMeEr = new QLabel(this);
+    textLabelMeEr = new MessageLabel(this);
     textLabelMeEr->setObjectName(QStringLiteral("textLabelMeEr"));
     textLabelMeEr->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     textLabelMeEr->setMinimumSize(250, 50);
@@ -54,12 +50,8 @@ MessageErr::MessageErr(QWidget *parent, const QString &name, bool modal) : QDial
     spacerMeEr144a = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
     layoutMeEr144->addItem(spacerMeEr144a);
 
-    pushButtonMeEr = new QPushButton(this);
-    pushButtonMeEr->setObjectName(QStringLiteral("pushButtonMeEr"));
-    pushButtonMeEr->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    pushButtonMeEr->setMinimumSize(70, 30);
-    pushButtonMeEr->setMaximumHeight(30);
-    pushButtonMeEr->setIcon(QIcon(images::pixmap(QStringLiteral("start.png"))));
+    // Enter presses OK.
+    pushButtonMeEr = answerButton(this, "pushButtonMeEr", "start.png", 70, true);
     layoutMeEr144->addWidget(pushButtonMeEr);
 
     spacerMeEr144b = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
@@ -67,6 +59,7 @@ MessageErr::MessageErr(QWidget *parent, const QString &name, bool modal) : QDial
     MessageErrLayout->addLayout(layoutMeEr144);
 
     languageChange();
+    setMessageLabel(textLabelMeEr, QSize(450, 120), Width::LongestLine);
     fitToText();
 
     connect(pushButtonMeEr, &QPushButton::clicked, this, &QDialog::close);
@@ -79,29 +72,6 @@ void MessageErr::ShowText(const QString &aText, const QColor &aColor)
     textLabelMeEr->setPalette(pal);
     textLabelMeEr->setText(aText);
     fitToText();
-}
-
-void MessageErr::fitToText()
-{
-    // Before the first show the label's new text does not reach the layout by
-    // itself, and fonts are not final until the form is polished.
-    ensurePolished();
-    layoutMeEr115->invalidate();
-    MessageErrLayout->invalidate();
-    // The label does not wrap, so the window is made wide enough for the
-    // longest line (the size hint: the label's fixed minimum width hides it
-    // from the minimum size hint) and no narrower; a short text brings back
-    // the usual size.
-    const QSize needed(qMax(450, sizeHint().width()), minimumSizeHint().height());
-    setMinimumSize(needed);
-    resize(QSize(450, 120).expandedTo(needed));
-}
-
-void MessageErr::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        languageChange();
-    QDialog::changeEvent(event);
 }
 
 void MessageErr::languageChange()

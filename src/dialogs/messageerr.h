@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QColor>
-#include <QDialog>
 #include <QString>
 
-class QEvent;
+#include "dialogs/messagedialog.h"
+
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -14,7 +14,7 @@ class QVBoxLayout;
 // Error or notice in a caller-chosen colour; shown with show(), never waits.
 // The text is shown as plain text: it often carries file names and device
 // data, which must never be taken for markup.
-class MessageErr : public QDialog
+class MessageErr : public MessageDialog
 {
     Q_OBJECT
 public:
@@ -23,18 +23,12 @@ public:
 public slots:
     virtual void ShowText(const QString &aText, const QColor &aColor);
 
-protected:
-    void changeEvent(QEvent *event) override;
-
-private:
-    void fitToText();
-
 protected slots:
-    virtual void languageChange();
+    void languageChange() override;
 
 public:
     QLabel *pixmapLabelMeEr2 = nullptr;
-    QLabel *textLabelMeEr = nullptr;
+    MessageLabel *textLabelMeEr = nullptr;
     QPushButton *pushButtonMeEr = nullptr;
     QVBoxLayout *MessageErrLayout = nullptr;
     QHBoxLayout *layoutMeEr115 = nullptr;

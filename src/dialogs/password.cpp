@@ -1,4 +1,5 @@
 #include "dialogs/password.h"
+#include "dialogs/formkit.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -10,20 +11,6 @@
 #include <QVBoxLayout>
 
 #include "images/imagecollection.h"
-
-namespace
-{
-QPushButton *answerButton(QWidget *parent, const char *name, const char *icon)
-{
-    auto *button = new QPushButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    button->setMinimumSize(100, 30);
-    button->setMaximumHeight(30);
-    button->setIcon(QIcon(images::pixmap(QLatin1String(icon))));
-    return button;
-}
-} // namespace
 
 Password::Password(QWidget *parent, const QString &name, bool modal) : QDialog(parent)
 {
@@ -67,11 +54,12 @@ Password::Password(QWidget *parent, const QString &name, bool modal) : QDialog(p
     layout118 = new QHBoxLayout();
     layout118->setObjectName(QStringLiteral("layout118"));
     layout118->setSpacing(6);
-    pushButtonPswOk = answerButton(this, "pushButtonPswOk", "start.png");
+    // Enter answers with the button that has the focus, "&Accept" at first.
+    pushButtonPswOk = answerButton(this, "pushButtonPswOk", "start.png", 100, true);
     layout118->addWidget(pushButtonPswOk);
     spacer118 = new QSpacerItem(20, 20, QSizePolicy::Fixed, QSizePolicy::Minimum);
     layout118->addItem(spacer118);
-    pushButtonPaswCan = answerButton(this, "pushButtonPaswCan", "stop.png");
+    pushButtonPaswCan = answerButton(this, "pushButtonPaswCan", "stop.png", 100, true);
     layout118->addWidget(pushButtonPaswCan);
     PasswordLayout->addLayout(layout118);
 

@@ -20,6 +20,7 @@
 
 #include "dialogs/messageerr.h"
 #include "images/imagecollection.h"
+#include "link/safefile.h"
 
 namespace
 {
@@ -34,11 +35,8 @@ template <typename W> W *named(W *widget, const char *name)
 // truncated by this.
 bool createEmpty(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return false;
-    file.close();
-    return true;
+    QFile file;
+    return openRegularFile(file, path, QIODevice::WriteOnly | QIODevice::NewOnly);
 }
 } // namespace
 
@@ -237,9 +235,10 @@ bool Preferences::checkLogName()
         showError(tr("You entered wrong filename. \nThe name may have at most 255 Latin-1 characters."), this);
         return false;
     }
+    // The log is only ever a regular file of its own: never the settings
+    // file or a scan table, which records appended at start would destroy.
     const QString path = logFilePath(settingsFolder, name);
-    const QFileInfo info(path);
-    if ((info.exists() && !info.isDir()) || createEmpty(path)) {
+    if (usableLogFile(path, settingsFilePath(settingsFolder)) && (QFileInfo::exists(path) || createEmpty(path))) {
         settings.logFileName = name;
         return true;
     }

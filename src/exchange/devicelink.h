@@ -61,7 +61,16 @@ public:
                         int readSize = packet::MainReadSize);
     ~DeviceLink() override;
 
+    // The configuration editor's link: 1200-byte datagrams, 4096-byte reads.
+    static DeviceLink *forEditor(QObject *parent);
+    // The monitor window's link for its log downloads: 1472-byte datagrams, 2048-byte reads.
+    static DeviceLink *forMonitor(QObject *parent);
+
     DeviceSocket *socket() const { return m_socket; }
+    // The socket itself has failed: nothing can be read. The code is the
+    // socket layer's (QAbstractSocket::SocketError), -1 while none.
+    bool socketFailed() const;
+    int socketError() const;
     // A fresh socket: datagrams still waiting on the old one are dropped with it.
     void renewSocket();
 
@@ -111,6 +120,16 @@ public:
     // ReceivePacket; when it found nothing: strict mode, a wait of
     // retryWait ms and one more read. The retry every exchange makes.
     bool receiveOrRetry(QByteArray *out, bool firstReport, int retryWait, bool retryReport);
+
+    // One whole datagram from the destination, if one is waiting, without
+    // the no-reply rule: missCount, the mode and lastReply stay as they are.
+    // For the packet-timer handlers and the windows that have no such rule.
+    bool readDatagram(QByteArray *out);
+
+    // The editor's and the monitor window's receive: one read and, while
+    // nothing came, up to `retries` more, each after a wait of up to
+    // retryWait ms. No rule, no message: false tells the caller to report.
+    bool receiveWithRetries(QByteArray *out, int retries, int retryWait);
 
     // Drops every datagram waiting now.
     void discardPending();

@@ -1,14 +1,13 @@
 #include "exchange/mainops.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "exchange/challenge.h"
+#include "exchange/configops.h"
 #include "exchange/devicelink.h"
 #include "link/addresstext.h"
 #include "link/devicepacket.h"
 #include "link/devicesocket.h"
-#include "link/logindigest.h"
 
 namespace exch
 {
@@ -76,19 +75,6 @@ Outcome probeDevice(DeviceLink &link, std::uint32_t address)
     return {Status::Refused, reply};
 }
 
-QByteArray mainPasswordDigest(DeviceLink &link, const QByteArray &challenge, const QString &password, bool send)
-{
-    link.setSendLength(packet::MainLength);
-    unsigned char code[packet::ChallengeSize] = {};
-    std::memcpy(code, challenge.constData(), std::size_t(std::min<qsizetype>(challenge.size(), sizeof code)));
-    unsigned char digest[packet::DigestSize];
-    loginDigest(code, password, digest);
-    const QByteArray result(reinterpret_cast<const char *>(digest), sizeof digest);
-    if (send)
-        link.SendPacket(withData(packet::LoginResponse, result), packet::DevicePort, PacketSlot::ConfigReply);
-    return result;
-}
-
 Outcome restoreDefaults(DeviceLink &link, std::uint32_t address, const QString &password)
 {
     if (!aimAt(link, address))
@@ -111,7 +97,7 @@ Outcome restoreDefaults(DeviceLink &link, std::uint32_t address, const QString &
         return outcomeOf(step);
     }
 
-    const QByteArray digest = mainPasswordDigest(link, step.bytes, password, false);
+    const QByteArray digest = digestOf(step.bytes, password);
     link.setMode(ReceiveMode::Strict);
     link.SendPacket(withData(packet::DefaultsRequest, digest), packet::DevicePort);
     link.wait(200);

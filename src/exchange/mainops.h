@@ -29,12 +29,6 @@ Outcome checkOnline(DeviceLink &link, std::uint32_t address);
 // DeviceBlocked included); NoReply. The challenge is never answered.
 Outcome probeDevice(DeviceLink &link, std::uint32_t address);
 
-// The main window's digest step (PasswordDigest): the LoginDigest of the
-// 16-byte challenge and the password. With send it also goes out as a
-// LoginResponse of 1203 bytes to the device port through SendPacket, which
-// starts the ConfigReply packet timer.
-QByteArray mainPasswordDigest(DeviceLink &link, const QByteArray &challenge, const QString &password, bool send);
-
 // Restoring the factory defaults: the login up to the challenge, then the
 // DefaultsRequest with the digest. Done after the whole DefaultsDone (all
 // seven bytes); WrongPassword; Blocked with the key code, whether it came

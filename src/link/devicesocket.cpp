@@ -1,6 +1,5 @@
 #include "link/devicesocket.h"
 
-#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QUdpSocket>
 
@@ -9,6 +8,9 @@
 
 namespace
 {
+// The largest payload a UDP datagram can carry: every datagram is read whole.
+constexpr int MaxDatagram = 65536;
+
 // Broadcast must be allowed explicitly on a datagram socket; Qt does it as
 // well on Linux, but the tool should not depend on that.
 void allowBroadcast(qintptr fd)
@@ -25,16 +27,22 @@ bool accepts(std::uint32_t from, std::uint32_t sender)
 }
 } // namespace
 
-DeviceSocket::DeviceSocket(QObject *parent) : QObject(parent), m_socket(new QUdpSocket(this))
+DeviceSocket::DeviceSocket(QObject *parent)
+    : QObject(parent), m_socket(new QUdpSocket(this)), m_scratch(MaxDatagram, '\0')
 {
     connect(m_socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
-        // "Nothing to read" and a wait that ran out are no failures of the socket.
-        if (e != QAbstractSocket::TemporaryError && e != QAbstractSocket::SocketTimeoutError)
-            m_failed = true;
+        // A send that fails (no route to one address, say) fails that send
+        // only; "nothing to read" and a wait that ran out are no failures.
+        if (m_sending || e == QAbstractSocket::TemporaryError || e == QAbstractSocket::SocketTimeoutError)
+            return;
+        m_failed = true;
+        m_errorCode = int(e);
     });
     // Bound at once so that waits really wait (an unbound socket returns at once).
-    if (!m_socket->bind(QHostAddress::AnyIPv4, 0))
+    if (!m_socket->bind(QHostAddress::AnyIPv4, 0)) {
         m_failed = true;
+        m_errorCode = int(m_socket->error());
+    }
     allowBroadcast(m_socket->socketDescriptor());
 }
 
@@ -47,52 +55,57 @@ std::uint16_t DeviceSocket::localPort() const
 
 qint64 DeviceSocket::send(const char *data, qint64 len, std::uint32_t address, std::uint16_t port)
 {
-    return m_socket->writeDatagram(data, len, QHostAddress(address), port);
+    m_sending = true;
+    const qint64 sent = m_socket->writeDatagram(data, len, QHostAddress(address), port);
+    m_sending = false;
+    return sent;
 }
 
-void DeviceSocket::drainSocket()
+void DeviceSocket::pull(std::uint32_t from, const QDeadlineTimer &deadline)
 {
-    while (m_socket->hasPendingDatagrams()) {
-        qint64 size = m_socket->pendingDatagramSize();
-        if (size < 0)
-            size = 0;
-        QByteArray bytes(size, '\0');
+    while (!m_failed && int(m_queue.size()) < QueueLimit && m_socket->hasPendingDatagrams()) {
         QHostAddress sender;
-        const qint64 n = m_socket->readDatagram(bytes.data(), size, &sender);
-        if (n < 0) {
-            // A datagram waits but cannot be read: the socket has failed.
-            m_failed = true;
-            break;
-        }
-        bytes.truncate(n);
+        // One read per datagram, into a buffer that holds any datagram whole.
+        const qint64 n = m_socket->readDatagram(m_scratch.data(), m_scratch.size(), &sender);
+        if (n < 0)
+            return;
         bool ok = false;
         const std::uint32_t v4 = sender.toIPv4Address(&ok);
-        m_queue.push_back({ok ? v4 : 0u, bytes});
+        if (ok && accepts(from, v4)) {
+            m_queue.push_back({v4, m_scratch.left(int(n))});
+            return;
+        }
+        // Anyone else's datagram is no answer to this exchange: it is dropped
+        // here, and a flood of them ends the pull at the deadline.
+        if (deadline.hasExpired())
+            return;
     }
 }
 
 bool DeviceSocket::popAcceptable(std::uint32_t from, Datagram *out)
 {
     while (!m_queue.empty()) {
-        Datagram d = std::move(m_queue.front());
-        m_queue.pop_front();
-        if (accepts(from, d.sender)) {
-            if (out)
-                *out = std::move(d);
-            else
-                m_queue.push_front(std::move(d));
+        if (accepts(from, m_queue.front().sender)) {
+            if (out) {
+                *out = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
             return true;
         }
-        // A datagram from anyone else is not an answer to this exchange.
+        // Held for an earlier exchange with another device: not an answer now.
+        m_queue.pop_front();
     }
     return false;
 }
 
 bool DeviceSocket::waitForDatagram(int ms, std::uint32_t from)
 {
-    QDeadlineTimer deadline(ms);
+    // A negative time would mean "forever" to QDeadlineTimer.
+    const QDeadlineTimer deadline(qMax(ms, 0));
     for (;;) {
-        drainSocket();
+        if (popAcceptable(from, nullptr))
+            return true;
+        pull(from, deadline);
         if (popAcceptable(from, nullptr))
             return true;
         const qint64 left = deadline.remainingTime();
@@ -104,10 +117,12 @@ bool DeviceSocket::waitForDatagram(int ms, std::uint32_t from)
 
 qint64 DeviceSocket::read(char *buf, qint64 max, std::uint32_t from)
 {
-    drainSocket();
     Datagram d;
-    if (!popAcceptable(from, &d))
-        return -1;
+    if (!popAcceptable(from, &d)) {
+        pull(from, QDeadlineTimer(ReadBudgetMs));
+        if (!popAcceptable(from, &d))
+            return -1;
+    }
     const qint64 n = qMin<qint64>(d.bytes.size(), max);
     if (n > 0)
         std::memcpy(buf, d.bytes.constData(), size_t(n));
@@ -116,6 +131,10 @@ qint64 DeviceSocket::read(char *buf, qint64 max, std::uint32_t from)
 
 void DeviceSocket::discardPending()
 {
-    drainSocket();
     m_queue.clear();
+    const QDeadlineTimer deadline(ReadBudgetMs);
+    QHostAddress sender;
+    while (!m_failed && !deadline.hasExpired() && m_socket->hasPendingDatagrams())
+        if (m_socket->readDatagram(m_scratch.data(), m_scratch.size(), &sender) < 0)
+            return;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QObject>
 
 #include <cstdint>
@@ -11,20 +12,30 @@ class QUdpSocket;
 // One window's datagram socket towards the devices.
 //
 // Every read names the address the exchange is talking to: a datagram from
-// any other sender is no reply and is dropped, and the wait goes on within
-// its time limit. Only an exchange addressed to the limited broadcast
-// (255.255.255.255) takes datagrams from any sender.
+// any other sender is no reply and is dropped (read and not kept), and the
+// wait goes on within its time limit. Only an exchange addressed to the
+// limited broadcast (255.255.255.255) takes datagrams from any sender.
+//
+// Whatever arrives, no wait or read lasts longer than its limit and at most
+// QueueLimit datagrams are held: a flood is read through, never stored.
 class DeviceSocket : public QObject
 {
     Q_OBJECT
 public:
     static constexpr std::uint32_t Broadcast = 0xFFFFFFFFu;
+    // Datagrams from the awaited sender held between a wait and its reads.
+    static constexpr int QueueLimit = 16;
+    // How long a read may spend passing over other senders' datagrams.
+    static constexpr int ReadBudgetMs = 20;
 
     explicit DeviceSocket(QObject *parent = nullptr);
     ~DeviceSocket() override;
 
-    // True after a real socket failure (not the temporary "nothing to read").
+    // True after a real failure of the socket itself: not the temporary
+    // "nothing to read", and not a send that failed (that fails the send only).
     bool hasError() const { return m_failed; }
+    // The socket layer's code of that failure (QAbstractSocket::SocketError), -1 while none.
+    int errorCode() const { return m_errorCode; }
 
     // Sends len bytes to address:port; returns the bytes sent or -1.
     qint64 send(const char *data, qint64 len, std::uint32_t address, std::uint16_t port);
@@ -40,8 +51,11 @@ public:
     // the rest of a longer datagram is lost); -1 when none is waiting.
     qint64 read(char *buf, qint64 max, std::uint32_t from);
 
-    // Drops every waiting datagram.
+    // Drops the datagrams waiting now (a flood for at most ReadBudgetMs).
     void discardPending();
+
+    // Datagrams held for later reads; never more than QueueLimit.
+    int queuedCount() const { return int(m_queue.size()); }
 
     QUdpSocket *socket() const { return m_socket; }
     std::uint16_t localPort() const;
@@ -52,10 +66,15 @@ private:
         std::uint32_t sender;
         QByteArray bytes;
     };
-    void drainSocket();
+    // Moves waiting datagrams out of the socket until one from `from` is
+    // held, none is waiting, or the deadline has passed.
+    void pull(std::uint32_t from, const QDeadlineTimer &deadline);
     bool popAcceptable(std::uint32_t from, Datagram *out);
 
     QUdpSocket *m_socket = nullptr;
     std::deque<Datagram> m_queue;
+    QByteArray m_scratch;
     bool m_failed = false;
+    int m_errorCode = -1;
+    bool m_sending = false;
 };

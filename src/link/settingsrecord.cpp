@@ -4,13 +4,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "link/addresstext.h"
+#include "link/safefile.h"
 
 namespace tconf
 {
@@ -145,65 +147,58 @@ QString logFilePath(const QString &folder, const QString &name)
 
 bool readSettingsFile(const QString &path, SettingsRecord &out)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openRegularFile(file, path, QIODevice::ReadOnly))
         return false;
     return readSettingsRecord(&file, out);
 }
 
 bool settingsFileUnreadable(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists() || info.size() < tconf::MinimumSize)
+    switch (fileKind(path)) {
+    case FileKind::Missing:
+        return false;
+    case FileKind::Other:
+        return true;
+    case FileKind::Regular:
+        break;
+    }
+    if (QFileInfo(path).size() < tconf::MinimumSize)
         return false;
     SettingsRecord ignored;
     return !readSettingsFile(path, ignored);
 }
 
-namespace
-{
-bool saveWhole(const QString &path, const QByteArray &data)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(data) != data.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-} // namespace
-
 bool writeSettingsFile(const QString &path, const SettingsRecord &record)
 {
     if (!fitsLogFileName(record.logFileName))
         return false;
-    return saveWhole(path, encodeSettingsRecord(record));
+    return writeWholeFile(path, encodeSettingsRecord(record));
 }
 
 bool patchScanTable(const QString &path, const unsigned char table[tconf::TableSize])
 {
     QByteArray image;
-    QFile existing(path);
-    if (existing.exists()) {
+    if (fileKind(path) != FileKind::Missing) {
         // An existing file that cannot be read must not be replaced by one
         // made of zeros: its options and name would be lost.
-        if (!existing.open(QIODevice::ReadOnly))
+        QFile existing;
+        if (!openRegularFile(existing, path, QIODevice::ReadOnly))
             return false;
         image = existing.readAll();
-        existing.close();
+        if (existing.error() != QFileDevice::NoError)
+            return false;
     }
     if (image.size() < tconf::PatchedNewSize)
         image.append(QByteArray(tconf::PatchedNewSize - image.size(), '\0'));
     std::memcpy(image.data() + tconf::TableOffset, table, tconf::TableSize);
-    return saveWhole(path, image);
+    return writeWholeFile(path, image);
 }
 
 TableFileStatus readScanTableFile(const QString &path, unsigned char out[tconf::TableSize])
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openRegularFile(file, path, QIODevice::ReadOnly))
         return TableFileStatus::CannotOpen;
     // Read one byte more than needed so a longer file is caught even where
     // size() cannot tell (pipes, devices).
@@ -216,25 +211,52 @@ TableFileStatus readScanTableFile(const QString &path, unsigned char out[tconf::
 
 bool writeScanTableFile(const QString &path, const unsigned char table[tconf::TableSize])
 {
-    return saveWhole(path, QByteArray(reinterpret_cast<const char *>(table), tconf::TableSize));
+    return writeWholeFile(path, QByteArray(reinterpret_cast<const char *>(table), tconf::TableSize));
 }
 
 namespace
 {
-// Emptying is destructive, so only a file that can be nothing but a monitor
-// log (or nothing at all) is touched.
-bool looksLikeMonitorLog(const QFileInfo &info)
+// True when both paths reach one existing file, by any name or link.
+bool sameFile(const QString &a, const QString &b)
 {
-    if (!info.exists())
-        return true;
-    return info.isFile() && info.size() % tconf::LogRecordSize == 0;
+    struct stat sa;
+    struct stat sb;
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 } // namespace
+
+bool usableLogFile(const QString &logPath, const QString &settingsPath)
+{
+    if (fileKind(logPath) == FileKind::Other)
+        return false;
+    const QString name = QFileInfo(logPath).fileName();
+    if (name == tconf::fileName() || name.endsWith(QLatin1String(".dat"), Qt::CaseInsensitive))
+        return false;
+    return !sameFile(logPath, settingsPath);
+}
+
+bool logMayBeEmptied(const QString &logPath, const QString &settingsPath)
+{
+    if (!usableLogFile(logPath, settingsPath))
+        return false;
+    // Emptying is destructive, so an existing file must look like a monitor
+    // log as well: a whole number of records, or none.
+    const QFileInfo info(logPath);
+    return !info.exists() || info.size() % tconf::LogRecordSize == 0;
+}
 
 StartupSettings loadStartupSettings(const QString &folder)
 {
     StartupSettings result;
     const QString path = settingsFilePath(folder);
+    if (fileKind(path) == FileKind::Other) {
+        // Not even the default file may replace it; the defaults' log is
+        // appended to, so nothing else happens.
+        result.working = SettingsRecord::mainWindowDefaults();
+        result.message = QStringLiteral("File ") + path + QStringLiteral("\n can't be read.");
+        return result;
+    }
     if (!readSettingsFile(path, result.working)) {
         // Failing to write the default is not reported: the program works
         // with its defaults either way. A valid file that merely cannot be
@@ -250,14 +272,13 @@ StartupSettings loadStartupSettings(const QString &folder)
     if (result.working.logFileName.isEmpty())
         result.working.logFileName = tconf::defaultLogName();
     const QString logPath = logFilePath(folder, result.working.logFileName);
-    const QFileInfo info(logPath);
-    if (!looksLikeMonitorLog(info)) {
+    if (!logMayBeEmptied(logPath, path)) {
         result.message = QStringLiteral("File ") + result.working.logFileName +
                          QStringLiteral("\n isn't a monitor log file.\nIt was not emptied.");
         return result;
     }
-    QFile log(logPath);
-    if (log.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    QFile log;
+    if (openRegularFile(log, logPath, QIODevice::WriteOnly | QIODevice::Truncate)) {
         log.close();
         result.logEmptied = true;
     }

@@ -91,16 +91,18 @@ QString settingsFilePath(const QString &folder = QString());
 // (the working directory when folder is empty), where the settings file is.
 QString logFilePath(const QString &folder, const QString &name);
 
-// Reads the settings file into out when it is valid; otherwise returns false
-// and leaves out as it was (the caller keeps its working settings).
+// Reads the settings file into out when it is a valid regular file;
+// otherwise returns false and leaves out as it was (the caller keeps its
+// working settings).
 bool readSettingsFile(const QString &path, SettingsRecord &out);
 
 // True when a settings file long enough to be valid exists but cannot be
-// read. Such a file is neither replaced by the default file nor overwritten
-// with values that were never read from it.
+// read, or something other than a regular file is in its place. Such a file
+// is neither replaced by the default file nor overwritten with values that
+// were never read from it.
 bool settingsFileUnreadable(const QString &path);
 
-// Writes the whole record through QSaveFile: on any failure the old file is
+// Writes the whole record (writeWholeFile): on any failure the old file is
 // left whole. Returns false, with nothing written, when the name does not
 // fit or the file cannot be written.
 bool writeSettingsFile(const QString &path, const SettingsRecord &record);
@@ -122,6 +124,16 @@ enum class TableFileStatus
 TableFileStatus readScanTableFile(const QString &path, unsigned char out[tconf::TableSize]);
 bool writeScanTableFile(const QString &path, const unsigned char table[tconf::TableSize]);
 
+// A log-file name is usable when it names a regular file or nothing yet,
+// and neither the settings file at settingsPath nor a file of the kind the
+// tool keeps its settings or scan tables in ("tconf.ini", "*.dat"):
+// emptying it or appending records to it would destroy that file.
+bool usableLogFile(const QString &logPath, const QString &settingsPath);
+
+// True when the log at logPath may be emptied at start-up: usable as above
+// and missing, empty, or a whole number of 128-byte monitor records.
+bool logMayBeEmptied(const QString &logPath, const QString &settingsPath);
+
 // What the main window does with the settings file when it starts.
 struct StartupSettings
 {
@@ -133,8 +145,9 @@ struct StartupSettings
 
 // Reads the settings file in folder, or writes the default file and uses the
 // main window's defaults when it is not valid. Then, when rewriteLog is 1,
-// empties the log file (named "monitor.log" when the name is empty). Only a
-// missing file, an empty one or one that looks like a monitor log (a whole
-// number of 128-byte records) is emptied: a settings file may name any file,
-// and any other file is left as it is, with a message. Starts no timer.
+// empties the log file (named "monitor.log" when the name is empty) when
+// logMayBeEmptied() allows it: a settings file may name any file, and any
+// other file is left as it is, with a message. Something other than a
+// regular file in the settings file's place is neither read nor replaced;
+// the defaults are used, with a message. Starts no timer.
 StartupSettings loadStartupSettings(const QString &folder = QString());

@@ -16,6 +16,7 @@
 #include "dialogs/writing.h"
 #include "link/addresstext.h"
 #include "support/dialogwatch.h"
+#include "support/testfiles.h"
 
 namespace
 {
@@ -87,7 +88,8 @@ void TestCommandDialogs::changeIpForm()
 
     dialog.L1text(QStringLiteral("192.168.1.5"));
     QCOMPARE(dialog.lineEditOldIP->text(), QStringLiteral("192.168.1.5"));
-    QVERIFY2(dialog.lineEditNewIP->text() == QStringLiteral("..."), "the new address starts empty (mask dots only)");
+    QVERIFY2(dialog.lineEditNewIP->text().isEmpty() && dialog.lineEditNewIP->displayText().isEmpty(),
+             "the new address starts empty");
 
     ChangeIP named(nullptr, QStringLiteral("info"), true);
     QCOMPARE(named.objectName(), QStringLiteral("info"));
@@ -105,7 +107,11 @@ void TestCommandDialogs::changeIpNewAddress_data()
     QTest::newRow("all zero is refused") << QStringLiteral("0.0.0.0") << quint32(0);
     QTest::newRow("nothing typed") << QString() << quint32(0);
     QTest::newRow("last field empty") << QStringLiteral("192.168.1.") << quint32(0);
+    QTest::newRow("three fields") << QStringLiteral("192.168.1") << quint32(0);
     QTest::newRow("field above 255") << QStringLiteral("256.1.1.1") << quint32(0);
+    QTest::newRow("letters") << QStringLiteral("ten.1.2.3") << quint32(0);
+    QTest::newRow("blanks around") << QStringLiteral(" 10.1.2.3 ") << quint32(0x0A010203);
+    QTest::newRow("blank inside a number") << QStringLiteral("10.1 1.2.3") << quint32(0);
 }
 
 void TestCommandDialogs::changeIpNewAddress()
@@ -352,10 +358,7 @@ void TestCommandDialogs::debugDataFileChosen()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("packet"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("\x49\x00\x00", 3);
-    file.close();
+    QVERIFY(putFile(path, QByteArray("\x49\x00\x00", 3)));
 
     {
         DebSettings dialog;
@@ -364,8 +367,7 @@ void TestCommandDialogs::debugDataFileChosen()
         onNextModal([path](QDialog *shown) {
             auto *files = qobject_cast<QFileDialog *>(shown);
             QVERIFY(files);
-            files->selectFile(path);
-            static_cast<QDialog *>(files)->accept();
+            chooseFile(files, path);
         });
         QTest::mouseClick(dialog.checkBoxDW1, Qt::LeftButton);
         QVERIFY(dialog.isFromFile());

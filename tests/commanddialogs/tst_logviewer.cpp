@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include "dialogs/log.h"
-#include "dialogs/logpage.h"
+#include "monitor/core/logpage.h"
 
 namespace
 {
-constexpr quint32 DeviceYear = 31557394;
-// 1 February 2006, 10:00:00 UTC on the device clock.
-constexpr quint32 Feb2006 = 106 * DeviceYear + 31 * 86400 + 10 * 3600 + 30;
+// 1 February 2006, 10:00:00 UTC on the device clock: seconds since
+// 1900-01-01 00:00:00 UTC, counted with the real calendar.
+constexpr quint32 Feb2006 = 3347776800u;
 
 // Log pages as the viewer takes them: from the first record on.
 struct Pages
@@ -61,6 +61,8 @@ private slots:
     void decodeRecord();
     void timeOrder();
     void secondPage();
+    void pageCounts_data();
+    void pageCounts();
     void viewerForm();
     void viewerCaption_data();
     void viewerCaption();
@@ -83,10 +85,14 @@ void TestLogViewer::timeTexts_data()
     QTest::newRow("last running time") << quint32(63114788) << 1 << QStringLiteral("Sys time: 730 days + 11:53:08");
     QTest::newRow("clock, UTC") << Feb2006 << 0 << QStringLiteral("1. 2. 2006  10:00:00");
     QTest::newRow("clock, Europe") << Feb2006 << 1 << QStringLiteral("1. 2. 2006  11:00:00");
-    QTest::newRow("clock, year end moves on")
-        << quint32(106 * DeviceYear + 30 + 365 * 86400 - 1800) << 1 << QStringLiteral("1. 1. 2007  0:30:00");
-    QTest::newRow("clock, first value") << quint32(63114789) << 0 << QStringLiteral("1. 1. 1902  5:56:05");
-    QTest::newRow("clock, largest value") << quint32(0xFFFFFFFF) << 1 << QStringLiteral("6. 2. 2036  15:14:41");
+    QTest::newRow("clock, Europe moves into the next year")
+        << quint32(3376596600u) << 1 << QStringLiteral("1. 1. 2007  0:30:00");
+    // A fixed year length drifts by days around leap days; the calendar does not.
+    QTest::newRow("clock, leap day") << quint32(3287044800u) << 0 << QStringLiteral("29. 2. 2004  12:00:00");
+    QTest::newRow("clock, after a leap century") << quint32(3160857600u) << 0 << QStringLiteral("1. 3. 2000  0:00:00");
+    QTest::newRow("clock, first value") << quint32(63114789) << 0 << QStringLiteral("1. 1. 1902  11:53:09");
+    QTest::newRow("clock, a summer morning") << quint32(3930019509u) << 1 << QStringLiteral("15. 7. 2024  9:05:09");
+    QTest::newRow("clock, largest value") << quint32(0xFFFFFFFF) << 1 << QStringLiteral("7. 2. 2036  7:28:15");
 }
 
 void TestLogViewer::timeTexts()
@@ -140,6 +146,36 @@ void TestLogViewer::secondPage()
     const auto all = logpage::orderedEntries(pages.firstData(), pages.secondData(), 22);
     QVERIFY2(all.first().text == QStringLiteral("21"), "entry 21 is the second page's first record");
     QCOMPARE(logpage::orderedEntries(pages.firstData(), pages.secondData(), 42).first().text, QStringLiteral("41"));
+}
+
+void TestLogViewer::pageCounts_data()
+{
+    QTest::addColumn<QByteArray>("datagram");
+    QTest::addColumn<int>("count");
+    const auto page = [](int count) {
+        QByteArray d(1472, '\0');
+        d[0] = 2;
+        d[2] = 12;
+        d[3] = char(count);
+        return d;
+    };
+    QTest::newRow("too short to hold a count") << QByteArray("\x02\x00\x0c", 3) << 0;
+    QTest::newRow("empty log") << page(0) << 0;
+    QTest::newRow("one page") << page(21) << 21;
+    QTest::newRow("full log") << page(42) << 42;
+    QTest::newRow("one above the log") << page(43) << 42;
+    QTest::newRow("largest byte") << page(255) << 42;
+}
+
+void TestLogViewer::pageCounts()
+{
+    QFETCH(QByteArray, datagram);
+    QFETCH(int, count);
+    QCOMPARE(logpage::pageCount(datagram), count);
+    // However large the count, only the page areas are read.
+    const QByteArray firstPage = datagram.mid(4, logpage::EntrySize);
+    QVERIFY2(logpage::orderedEntries(firstPage, QByteArray(), 255).size() == logpage::MaxEntries,
+             "counts beyond the log are clamped to its 42 entries");
 }
 
 void TestLogViewer::viewerForm()

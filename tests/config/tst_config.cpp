@@ -475,7 +475,9 @@ void TestConfig::radioGroupsExcludeCheckBoxesDoNot()
         QVERIFY2(group && group->exclusive(), qPrintable(box->objectName()));
         for (QRadioButton *radio : radios) {
             QVERIFY2(radio->group() == group, qPrintable(radio->objectName()));
-            radio->setEnabled(true);
+            // The enable rules may have switched the radio's frame or page off.
+            for (QWidget *w = radio; w; w = w->parentWidget())
+                w->setEnabled(true);
             radio->click();
             for (QRadioButton *other : radios)
                 QVERIFY2(other->isChecked() == (other == radio),

@@ -101,11 +101,15 @@ QByteArray factoryImage(const DeviceFacts &facts)
 QByteArray monitorRecord(const DeviceFacts &facts, quint32 uptime, quint32 sample)
 {
     QByteArray r(RecordSize, '\0');
-    r[0] = 0;  // radio values present
-    r[1] = 4;  // Infrastructure
-    r[2] = 30; // link quality dB
-    r[3] = 60; // -60 dBm
-    r[4] = 92; // -92 dBm
+    // Radio values move a little from sample to sample; the first sample
+    // has quality 30 dB, signal -60 dBm and noise -92 dBm.
+    static const int wobble[6] = {0, 2, 3, 1, -1, -2};
+    const int w = wobble[(sample + 5) % 6];
+    r[0] = 0; // radio values present
+    r[1] = 4; // Infrastructure
+    r[2] = static_cast<char>(30 + w);
+    r[3] = static_cast<char>(60 - w);
+    r[4] = static_cast<char>(92 + w / 2);
     for (int i = 0; i < 6; ++i)
         r[5 + i] = facts.serial.at(i);
     for (int i = 0; i < 3; ++i)

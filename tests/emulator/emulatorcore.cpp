@@ -134,11 +134,25 @@ bool EmulatorCore::start(const Scenario &scenario, const QString &recordPath, QS
                 return false;
             }
         }
+        for (const QString &rule : setup.chaos) {
+            const QString reply = addChaos(rule, device);
+            if (reply.startsWith(QLatin1String("error"))) {
+                *error = QStringLiteral("device %1: chaos '%2': %3").arg(setup.address, rule, reply);
+                return false;
+            }
+        }
     }
     for (const QString &hook : scenario.hooks) {
         const QString reply = addHook(hook, nullptr);
         if (reply.startsWith(QLatin1String("error"))) {
             *error = QStringLiteral("hook '%1': %2").arg(hook, reply);
+            return false;
+        }
+    }
+    for (const QString &rule : scenario.chaos) {
+        const QString reply = addChaos(rule, nullptr);
+        if (reply.startsWith(QLatin1String("error"))) {
+            *error = QStringLiteral("chaos '%1': %2").arg(rule, reply);
             return false;
         }
     }
@@ -234,6 +248,7 @@ void EmulatorCore::process(const QList<EmulatedDevice *> &targets, int role, con
             continue;
         }
         const QList<Hook> hooks = takeHooks(device, device->port(EmulatedDevice::Role(role)), request);
+        const emu::ChaosDraw chaos = m_chaos.draw(device, device->port(EmulatedDevice::Role(role)), request);
         bool drop = false;
         bool lose = false;
         bool twice = false;
@@ -281,9 +296,25 @@ void EmulatorCore::process(const QList<EmulatedDevice *> &targets, int role, con
                 break;
             }
         }
+        switch (chaos.fault) {
+        case emu::ChaosFault::Drop:
+            drop = true;
+            break;
+        case emu::ChaosFault::Lose:
+            lose = true;
+            break;
+        case emu::ChaosFault::Twice:
+            twice = true;
+            break;
+        case emu::ChaosFault::Delay:
+            delay += chaos.delayMs;
+            break;
+        default:
+            break;
+        }
         if (drop) {
             replyTexts << QStringLiteral("none");
-            notes << QStringLiteral("dropped");
+            notes << (chaos.fault == emu::ChaosFault::Drop ? chaos.note() : QStringLiteral("dropped"));
             continue;
         }
 
@@ -314,17 +345,26 @@ void EmulatorCore::process(const QList<EmulatedDevice *> &targets, int role, con
             reply = EmulatedDevice::Reply{*replacement, reply ? reply->defaultLength : 1203};
 
         Plan plan{device, extras, delay};
+        QString chaosNote = chaos.fault == emu::ChaosFault::None ? QString() : chaos.note();
         if (reply) {
-            const QByteArray wire = device->wireBytes(*reply, length);
-            plan.sends.append(Send{wire, QHostAddress()});
+            QByteArray wire = device->wireBytes(*reply, length);
+            if (chaos.fault == emu::ChaosFault::Truncate || chaos.fault == emu::ChaosFault::Corrupt)
+                chaosNote = chaos.apply(&wire);
+            // Sent from another address, the reply is one the tool must not take.
+            const QHostAddress source = chaos.fault == emu::ChaosFault::Other ? chaos.from : QHostAddress();
+            plan.sends.append(Send{wire, source});
             if (twice)
-                plan.sends.append(Send{wire, QHostAddress()});
+                plan.sends.append(Send{wire, source});
             replyTexts << (wire.isEmpty() ? QStringLiteral("empty") : headerText(wire));
         } else {
             replyTexts << QStringLiteral("none");
+            if (!chaosNote.isEmpty())
+                chaosNote += QStringLiteral(" (no reply)");
         }
         if (delay > 0)
             note = (note.isEmpty() ? QString() : note + QStringLiteral("; ")) + QStringLiteral("delayed %1").arg(delay);
+        if (!chaosNote.isEmpty())
+            note = (note.isEmpty() ? QString() : note + QStringLiteral("; ")) + chaosNote;
         notes << note;
         if (!plan.sends.isEmpty())
             plans.append(plan);
@@ -415,36 +455,66 @@ EmulatedDevice *EmulatorCore::findDevice(const QString &text) const
     return nullptr;
 }
 
+QString EmulatorCore::takeExchangeWords(QStringList *words, EmulatedDevice *impliedDevice, EmulatedDevice **device,
+                                        int *port, QByteArray *header)
+{
+    if (!impliedDevice) {
+        if (words->isEmpty())
+            return errorReply(QStringLiteral("needs DEVICE PORT HEADER"));
+        const QString name = words->takeFirst();
+        if (name != QLatin1String("*")) {
+            *device = findDevice(name);
+            if (!*device)
+                return errorReply(QStringLiteral("no device %1").arg(name));
+        }
+    } else {
+        *device = impliedDevice;
+    }
+    if (words->size() < 2)
+        return errorReply(QStringLiteral("needs PORT HEADER"));
+    const QString portWord = words->takeFirst();
+    const QStringList roles = {QStringLiteral("device"), QStringLiteral("monitor"), QStringLiteral("firmware")};
+    if (roles.contains(portWord))
+        *port = m_ports[size_t(roles.indexOf(portWord))];
+    else if (portWord != QLatin1String("*") && (!toInt(portWord, port) || *port <= 0 || *port > 65535))
+        return errorReply(QStringLiteral("bad port %1").arg(portWord));
+    const QString headerWord = words->takeFirst();
+    if (headerWord != QLatin1String("*") && (!parseBytes(headerWord, header) || header->size() != 3))
+        return errorReply(QStringLiteral("bad header %1 (want a,b,c or *)").arg(headerWord));
+    return QString();
+}
+
+QString EmulatorCore::addChaos(const QString &line, EmulatedDevice *impliedDevice)
+{
+    QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    EmulatedDevice *device = nullptr;
+    emu::ChaosRules::Target target;
+    const QString problem = takeExchangeWords(&words, impliedDevice, &device, &target.port, &target.header);
+    if (!problem.isEmpty())
+        return problem;
+    target.device = device;
+    // at=K narrows the rule like a hook's; the rest are the rule's options.
+    QStringList options;
+    for (const QString &w : std::as_const(words)) {
+        if (w.startsWith(QLatin1String("at="))) {
+            if (!toInt(w.mid(3), &target.at) || target.at < 0 || target.at > 255)
+                return errorReply(QStringLiteral("bad %1").arg(w));
+        } else {
+            options << w;
+        }
+    }
+    return m_chaos.add(target, options, m_allowNonLoopback);
+}
+
 QString EmulatorCore::addHook(const QString &line, EmulatedDevice *impliedDevice)
 {
     QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     Hook h;
-    if (!impliedDevice) {
-        if (words.isEmpty())
-            return errorReply(QStringLiteral("hook needs DEVICE PORT HEADER KIND"));
-        const QString target = words.takeFirst();
-        if (target != QLatin1String("*")) {
-            h.device = findDevice(target);
-            if (!h.device)
-                return errorReply(QStringLiteral("no device %1").arg(target));
-        }
-    } else {
-        h.device = impliedDevice;
-    }
-    if (words.size() < 3)
+    const QString problem = takeExchangeWords(&words, impliedDevice, &h.device, &h.port, &h.header);
+    if (!problem.isEmpty())
+        return problem;
+    if (words.isEmpty())
         return errorReply(QStringLiteral("hook needs PORT HEADER KIND"));
-    const QString port = words.takeFirst();
-    if (port == QLatin1String("device"))
-        h.port = m_ports[EmulatedDevice::DeviceRole];
-    else if (port == QLatin1String("monitor"))
-        h.port = m_ports[EmulatedDevice::MonitorRole];
-    else if (port == QLatin1String("firmware"))
-        h.port = m_ports[EmulatedDevice::FirmwareRole];
-    else if (port != QLatin1String("*") && (!toInt(port, &h.port) || h.port <= 0 || h.port > 65535))
-        return errorReply(QStringLiteral("bad port %1").arg(port));
-    const QString header = words.takeFirst();
-    if (header != QLatin1String("*") && (!parseBytes(header, &h.header) || h.header.size() != 3))
-        return errorReply(QStringLiteral("bad header %1 (want a,b,c or *)").arg(header));
     const QString kind = words.takeFirst();
 
     // Options may follow the value in any order.
@@ -570,6 +640,12 @@ QString EmulatorCore::command(const QString &rawLine)
     }
     if (cmd == QLatin1String("hooks"))
         return QStringLiteral("ok %1").arg(m_hooks.size());
+    if (cmd == QLatin1String("chaos"))
+        return rest.trimmed().isEmpty() ? QStringLiteral("ok %1").arg(m_chaos.size()) : addChaos(rest, nullptr);
+    if (cmd == QLatin1String("unchaos"))
+        return m_chaos.remove(rest.trimmed());
+    if (cmd == QLatin1String("chaosstats"))
+        return m_chaos.stats(rest.trimmed());
 
     // Everything below names a device first.
     const QStringList words = takeWords(rest, 1, &rest);

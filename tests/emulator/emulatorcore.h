@@ -2,6 +2,7 @@
 // hooks, the control commands and the wire record.
 #pragma once
 
+#include "chaos.h"
 #include "emulateddevice.h"
 #include "scenario.h"
 
@@ -73,12 +74,18 @@ private:
 
     EmulatedDevice *findDevice(const QString &text) const;
     QString addHook(const QString &line, EmulatedDevice *impliedDevice);
+    // Takes "[DEVICE] PORT HEADER" off the front of words (DEVICE only when
+    // none is implied; "*" for any). Empty on success, else the error reply.
+    QString takeExchangeWords(QStringList *words, EmulatedDevice *impliedDevice, EmulatedDevice **device, int *port,
+                              QByteArray *header);
+    QString addChaos(const QString &line, EmulatedDevice *impliedDevice);
 
     QList<EmulatedDevice *> m_devices;
     QUdpSocket *m_listener = nullptr;
     QHash<quint32, QUdpSocket *> m_otherSockets;
     QList<Hook> m_hooks;
     int m_nextHookId = 1;
+    emu::ChaosRules m_chaos;
     QString m_policy = QStringLiteral("all");
     bool m_allowNonLoopback = false;
     EmulatedDevice::Ports m_ports{{30213, 18761, 18786}};

@@ -8,7 +8,8 @@
 // (JSON, see README.md), --record FILE (JSON lines, one per datagram
 // received, flushed at once), --addend N, --policy all|none|marked,
 // --ports D,M,F (only the emulator's own tests change them),
-// --allow-non-loopback (lets device addresses and replies leave 127/8).
+// --allow-non-loopback (lets device addresses and replies leave 127/8),
+// --chaos RULE (repeatable; the chaos mode, see README.md).
 //
 // It refuses to start unless `ip route get 255.255.255.255` says `dev lo`,
 // i.e. unless it runs inside the test network namespace (tests/netns-run.sh),
@@ -98,10 +99,13 @@ int main(int argc, char *argv[])
                                           QStringLiteral("policy"));
     const QCommandLineOption portsOption(QStringLiteral("ports"), QStringLiteral("Device, monitor, firmware ports."),
                                          QStringLiteral("d,m,f"));
+    const QCommandLineOption chaosOption(QStringLiteral("chaos"),
+                                         QStringLiteral("A chaos rule: DEVICE|* PORT HEADER seed=S [options]."),
+                                         QStringLiteral("rule"));
     const QCommandLineOption allowOption(QStringLiteral("allow-non-loopback"),
                                          QStringLiteral("Allow addresses outside 127.0.0.0/8."));
-    parser.addOptions(
-        {scenarioOption, deviceOption, recordOption, addendOption, policyOption, portsOption, allowOption});
+    parser.addOptions({scenarioOption, deviceOption, recordOption, addendOption, policyOption, portsOption, chaosOption,
+                       allowOption});
     parser.process(app);
 
     QString said;
@@ -133,6 +137,7 @@ int main(int argc, char *argv[])
         return fail(1, QStringLiteral("--ports wants three port numbers"));
     if (parser.isSet(allowOption))
         scenario.allowNonLoopback = true;
+    scenario.chaos.append(parser.values(chaosOption));
 
     EmulatorCore core;
     if (!core.start(scenario, parser.value(recordOption), &error))

@@ -66,6 +66,9 @@ bool parseDevice(const QJsonObject &o, DeviceSetup *d, QString *error)
         } else if (key == QLatin1String("hooks")) {
             for (const QJsonValue &h : it->toArray())
                 d->hooks.append(h.toString());
+        } else if (key == QLatin1String("chaos")) {
+            for (const QJsonValue &c : it->toArray())
+                d->chaos.append(c.toString());
         } else {
             d->knobs.append(qMakePair(key, valueText(*it)));
         }
@@ -130,6 +133,9 @@ bool parseScenarioJson(const QByteArray &json, Scenario *scenario, QString *erro
         } else if (key == QLatin1String("hooks")) {
             for (const QJsonValue &h : it->toArray())
                 scenario->hooks.append(h.toString());
+        } else if (key == QLatin1String("chaos")) {
+            for (const QJsonValue &c : it->toArray())
+                scenario->chaos.append(c.toString());
         } else {
             // Anything else is a knob for every device (e.g. "addend").
             scenario->knobsForAll.append(qMakePair(key, valueText(*it)));

@@ -20,6 +20,7 @@ struct DeviceSetup
     std::optional<QList<emu::LogEntry>> errorLog;
     std::optional<QList<emu::LogEntry>> successLog;
     QStringList hooks; // "PORT HEADER KIND ..." for this device
+    QStringList chaos; // "PORT HEADER seed=S ..." for this device
 };
 
 struct Scenario
@@ -30,6 +31,7 @@ struct Scenario
     std::array<quint16, 3> ports{{30213, 18761, 18786}};
     QList<QPair<QString, QString>> knobsForAll; // applied to every device first
     QStringList hooks;                          // full hook syntax
+    QStringList chaos;                          // full chaos syntax
 };
 
 bool parseScenarioJson(const QByteArray &json, Scenario *scenario, QString *error);

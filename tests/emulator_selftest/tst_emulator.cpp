@@ -131,6 +131,8 @@ private slots:
     void monitorRecords();
     void logPages();
     void hooks();
+    void chaosFaultsDoWhatTheRecordSays();
+    void chaosRules();
 };
 
 void TestEmulator::initTestCase()
@@ -562,6 +564,7 @@ void TestEmulator::monitorRecords()
     QVERIFY2(allZero(record.mid(860, 4)), "the tool writes the address at 860..863");
     QVERIFY2(qFromBigEndian<quint32>(second.constData() + 3 + 14) > qFromBigEndian<quint32>(record.constData() + 14),
              "counters grow between samples");
+    QVERIFY2(second.mid(3 + 2, 2) != record.mid(2, 2), "radio values move between samples");
 }
 
 void TestEmulator::logPages()
@@ -661,6 +664,156 @@ void TestEmulator::hooks()
     QCOMPARE(emu.command(QStringLiteral("set %1 replyLength 2").arg(Device2)), QStringLiteral("ok"));
     QCOMPARE(link.exchangeData(frame(73, 0), Device2, DevicePort), bytes({73, 0}));
     QCOMPARE(emu.command(QStringLiteral("hooks")), QStringLiteral("ok 0"));
+}
+
+namespace
+{
+// Sends `requests` InfoRequests to a device under a chaos rule and checks
+// each against the fault the wire record names: the reply that arrives (or
+// none), its length, its bytes and its sender. Returns the record's notes.
+QStringList runChaos(EmulatorProcess &emu, const QString &rule, int requests, QString *failure)
+{
+    Link link;
+    const auto cleanReply = link.exchange(frame(73, 0), Device2, DevicePort);
+    if (!cleanReply)
+        return *failure = QStringLiteral("no clean reply"), QStringList();
+    const QByteArray clean = cleanReply->data();
+    const QString armed = emu.command(QStringLiteral("chaos ") + rule);
+    if (!armed.startsWith(QLatin1String("ok chaos")))
+        return *failure = armed, QStringList();
+
+    QStringList notes;
+    for (int i = 0; i < requests; ++i) {
+        const qint64 sent = EmulatorProcess::monotonicMs();
+        link.send(frame(73, 0), Device2, DevicePort);
+        if (!emu.waitForRecord(i + 2, 2000))
+            return *failure = QStringLiteral("request %1 not recorded").arg(i), notes;
+        const RecordedDatagram request = emu.record().at(i + 1);
+        const QString note = request.note;
+        notes << note;
+        auto fail = [&](const QString &why) {
+            *failure = QStringLiteral("request %1 (%2): %3").arg(i).arg(note, why);
+            return notes;
+        };
+        const ChaosMark mark = chaosMark(request);
+        const QString &fault = mark.fault;
+        if (fault == QLatin1String("drop") || fault == QLatin1String("lose")) {
+            if (link.receive(100))
+                return fail(QStringLiteral("a reply came"));
+            continue;
+        }
+        const auto reply = link.receive(1500);
+        if (!reply)
+            return fail(QStringLiteral("no reply"));
+        const QByteArray got = reply->data();
+        const bool fromDevice = fromAddress(*reply, Device2);
+        if (fault == QLatin1String("twice")) {
+            const auto second = link.receive(500);
+            if (got != clean || !second || second->data() != clean || !fromDevice)
+                return fail(QStringLiteral("not the same reply twice"));
+        } else if (fault == QLatin1String("delay")) {
+            const qint64 waited = EmulatorProcess::monotonicMs() - sent;
+            if (got != clean || waited < mark.detail.toInt())
+                return fail(QStringLiteral("came after %1 ms").arg(waited));
+        } else if (fault == QLatin1String("truncate")) {
+            if (got != clean.left(mark.detail.toInt()) || !fromDevice)
+                return fail(QStringLiteral("%1 bytes").arg(got.size()));
+        } else if (fault == QLatin1String("corrupt")) {
+            const QStringList change = mark.detail.split(QLatin1Char('^'));
+            const int offset = change.value(0).toInt();
+            QByteArray expected = clean;
+            expected[offset] = char(quint8(expected.at(offset)) ^ change.value(1).toUInt(nullptr, 16));
+            if (got != expected || got == clean || offset > 2)
+                return fail(QStringLiteral("not one header byte changed"));
+        } else if (fault == QLatin1String("other")) {
+            if (got != clean || !fromAddress(*reply, mark.detail) || fromDevice)
+                return fail(QStringLiteral("came from %1").arg(reply->senderAddress().toString()));
+        } else {
+            return fail(QStringLiteral("no fault named"));
+        }
+        if (link.receive(0))
+            return fail(QStringLiteral("one datagram too many"));
+    }
+    return notes;
+}
+} // namespace
+
+void TestEmulator::chaosFaultsDoWhatTheRecordSays()
+{
+    const QString rule =
+        QStringLiteral("%1 device 73,0,0 seed=%2 faults=drop,lose,twice,delay,truncate,corrupt,other delay=250");
+    QList<QStringList> runs;
+    for (int seed : {7, 7, 8}) {
+        EmulatorProcess emu;
+        QVERIFY2(emu.start({Device2}), qPrintable(emu.errorString()));
+        QString failure;
+        const QStringList notes = runChaos(emu, rule.arg(Device2).arg(seed), 28, &failure);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        runs << notes;
+        // Every request met a fault, and the counts add up to the record.
+        const QString stats = emu.command(QStringLiteral("chaosstats 1"));
+        QVERIFY2(stats.startsWith(QLatin1String("ok matched=28 faulted=28 ")), qPrintable(stats));
+        for (const char *fault : {"drop", "lose", "twice", "delay", "truncate", "corrupt", "other"}) {
+            const int seen = int(notes.filter(QStringLiteral("chaos %1").arg(QLatin1String(fault))).size());
+            QVERIFY2(stats.contains(QStringLiteral(" %1=%2").arg(QLatin1String(fault)).arg(seen)), qPrintable(stats));
+            if (seed == 7)
+                QVERIFY2(seen > 0, qPrintable(QStringLiteral("seed 7 never chose %1").arg(QLatin1String(fault))));
+        }
+    }
+    QVERIFY2(runs.at(0) == runs.at(1), "the same seed gives the same faults");
+    QVERIFY2(runs.at(0) != runs.at(2), "another seed gives other faults");
+}
+
+void TestEmulator::chaosRules()
+{
+    // A rule from the scenario, narrowed to one exchange and a share of
+    // its requests; other exchanges stay clean.
+    const QJsonObject scenario{
+        {QStringLiteral("devices"),
+         QJsonArray{QJsonObject{
+             {QStringLiteral("address"), Device2},
+             {QStringLiteral("chaos"), QJsonArray{QStringLiteral("device 1,0,1 seed=3 faults=drop rate=50")}}}}}};
+    EmulatorProcess emu;
+    QVERIFY2(emu.start(scenario), qPrintable(emu.errorString()));
+    QCOMPARE(emu.command(QStringLiteral("chaos")), QStringLiteral("ok 1"));
+    Link link;
+    int answered = 0;
+    for (int i = 0; i < 20; ++i) {
+        if (link.exchange(frame(1, 1), Device2, DevicePort, 100))
+            ++answered;
+        QVERIFY2(link.exchange(frame(73, 0), Device2, DevicePort), "an exchange the rule does not name is clean");
+    }
+    const QString stats = emu.command(QStringLiteral("chaosstats 1"));
+    QVERIFY2(stats.startsWith(QStringLiteral("ok matched=20 faulted=%1 drop=%1 ").arg(20 - answered)),
+             qPrintable(stats));
+    QVERIFY2(answered > 0 && answered < 20, qPrintable(QStringLiteral("%1 of 20 answered").arg(answered)));
+
+    // count=N ends the rule; unchaos removes one.
+    QCOMPARE(emu.command(QStringLiteral("chaos * monitor * seed=1 faults=drop count=1")), QStringLiteral("ok chaos 2"));
+    QVERIFY(!link.exchange(frame(1, 1), Device2, MonitorPort, 100));
+    QVERIFY(link.exchange(frame(1, 1), Device2, MonitorPort));
+    QCOMPARE(emu.command(QStringLiteral("chaos")), QStringLiteral("ok 1"));
+    QCOMPARE(emu.command(QStringLiteral("unchaos 1")), QStringLiteral("ok"));
+    QCOMPARE(emu.command(QStringLiteral("chaos")), QStringLiteral("ok 0"));
+
+    const QStringList refused = {
+        QStringLiteral("chaos %1 device 1,0,1").arg(Device2),                      // no seed
+        QStringLiteral("chaos %1 device 1,0,1 seed=1 faults=melt").arg(Device2),   // unknown fault
+        QStringLiteral("chaos %1 device 1,0,1 seed=1 from=10.1.1.1").arg(Device2), // leaves loopback
+        QStringLiteral("chaos %1 device 1,0 seed=1").arg(Device2),                 // header of two bytes
+        QStringLiteral("chaos 127.0.0.9 device 1,0,1 seed=1"),                     // no such device
+        QStringLiteral("chaos %1 device 1,0,1 seed=1 rate=101").arg(Device2),      // rate above 100
+    };
+    for (const QString &line : refused)
+        QVERIFY2(emu.command(line).startsWith(QLatin1String("error")), qPrintable(line));
+
+    // The command line takes rules too; a bad one stops the start.
+    EmulatorProcess bad;
+    QVERIFY(!bad.start({Device2}, {QStringLiteral("--chaos"), QStringLiteral("* device * faults=drop")}));
+    EmulatorProcess good;
+    QVERIFY2(good.start({Device2}, {QStringLiteral("--chaos"), QStringLiteral("* device * seed=9")}),
+             qPrintable(good.errorString()));
+    QCOMPARE(good.command(QStringLiteral("chaos")), QStringLiteral("ok 1"));
 }
 
 QTEST_GUILESS_MAIN(TestEmulator)

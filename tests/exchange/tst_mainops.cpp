@@ -6,28 +6,20 @@
 #include <QUdpSocket>
 #include <QtTest>
 
-#include "emulator/client/emulatorprocess.h"
 #include "exchange/devicelink.h"
 #include "exchange/mainops.h"
 #include "exchange/mainsearch.h"
+#include "exchangefixture.h"
 #include "link/devicepacket.h"
 #include "link/devicesocket.h"
 
 namespace
 {
-constexpr std::uint32_t Device = 0x7F000002;    // 127.0.0.2
+using fixture::Device;                          // 127.0.0.2
 constexpr std::uint32_t Nobody = 0x7F000009;    // nothing lives there
 constexpr std::uint32_t Elsewhere = 0x7F000003; // where the link pointed before
 
-QList<RecordedDatagram> requests(const EmulatorProcess &emu, std::uint8_t type, std::uint8_t sub)
-{
-    QList<RecordedDatagram> out;
-    for (const RecordedDatagram &d : emu.record())
-        if (d.bytes.size() >= 3 && std::uint8_t(d.bytes[0]) == type && d.bytes[1] == 0 &&
-            std::uint8_t(d.bytes[2]) == sub)
-            out.append(d);
-    return out;
-}
+using fixture::received;
 
 QByteArray deviceInfo(const QByteArray &address, const QByteArray &name, int length)
 {
@@ -65,7 +57,6 @@ private slots:
     void recovery();
     void noSingleDeviceGetsNothing_data();
     void noSingleDeviceGetsNothing();
-    void digestModes();
 };
 
 void TestMainOps::initTestCase()
@@ -153,7 +144,7 @@ void TestMainOps::searchListsEachDeviceOnce()
     QCOMPARE(progress.phases, QList<exch::SearchPhase>({exch::SearchPhase::Broadcast, exch::SearchPhase::Table}));
     QCOMPARE(progress.steps, 40);
 
-    const auto infos = requests(emu, 73, 0);
+    const auto infos = received(emu, 73, 0);
     QCOMPARE(infos.at(0).destination.toString(), QStringLiteral("255.255.255.255"));
     QCOMPARE(infos.at(0).destinationPort, quint16(packet::DevicePort));
     QCOMPARE(infos.at(0).bytes, packet::makeRequest(packet::InfoRequest, 1203));
@@ -197,7 +188,7 @@ void TestMainOps::onlineCheck()
     const exch::Outcome outcome = exch::checkOnline(link, address);
     QTEST(outcome.status, "status");
     QVERIFY2(link.strict(), "the check leaves the next read of the link strict");
-    const auto checks = requests(emu, 73, 0);
+    const auto checks = received(emu, 73, 0);
     if (address == Device) {
         QCOMPARE(checks.size(), 1);
         QCOMPARE(checks.at(0).destination.toString(), QStringLiteral("127.0.0.2"));
@@ -242,10 +233,10 @@ void TestMainOps::probe()
     if (outcome.ok())
         QCOMPARE(outcome.data.toHex(), QByteArray("000102030405060708090a0b0c0d0e0f"));
     if (address == Device) {
-        const auto logins = requests(emu, 1, 1);
+        const auto logins = received(emu, 1, 1);
         QCOMPARE(logins.size(), 1);
         QCOMPARE(logins.at(0).bytes, packet::makeRequest(packet::LoginRequest, 1203));
-        QVERIFY2(requests(emu, 1, 3).isEmpty(), "the probe never answers the challenge");
+        QVERIFY2(received(emu, 1, 3).isEmpty(), "the probe never answers the challenge");
     }
 }
 
@@ -294,7 +285,7 @@ void TestMainOps::defaults()
 
     const exch::Outcome outcome = exch::restoreDefaults(link, Device, password);
     QCOMPARE(outcome.status, status);
-    QTEST(int(requests(emu, 1, 8).size()), "defaultsRequests");
+    QTEST(int(received(emu, 1, 8).size()), "defaultsRequests");
     for (const RecordedDatagram &d : emu.record()) {
         QCOMPARE(d.destination.toString(), QStringLiteral("127.0.0.2"));
         QCOMPARE(d.bytes.size(), 1203);
@@ -325,7 +316,7 @@ void TestMainOps::changeOfAddressIsBroadcast()
     QVERIFY(!link.packetTimerRunning(exch::PacketSlot::ConfigReply));
     QCOMPARE(link.missCount(), std::uint16_t(0));
     QVERIFY(emu.waitForRecord(1, 2000));
-    const auto changes = requests(emu, 3, 1);
+    const auto changes = received(emu, 3, 1);
     QCOMPARE(changes.size(), 1);
     QCOMPARE(changes.at(0).destination.toString(), QStringLiteral("255.255.255.255"));
     QCOMPARE(changes.at(0).destinationPort, quint16(packet::DevicePort));
@@ -358,7 +349,7 @@ void TestMainOps::recovery()
     QTEST(outcome.status, "status");
     if (address != Device)
         return;
-    const auto recoveries = requests(emu, 2, 7);
+    const auto recoveries = received(emu, 2, 7);
     QCOMPARE(recoveries.size(), 1);
     QCOMPARE(recoveries.at(0).destination.toString(), QStringLiteral("127.0.0.2"));
     QCOMPARE(recoveries.at(0).bytes.size(), 1203);
@@ -404,29 +395,6 @@ void TestMainOps::noSingleDeviceGetsNothing()
     QCOMPARE(operation(link, address), exch::Status::NotDevice);
     QTest::qWait(100);
     QVERIFY2(emu.record().isEmpty(), "nothing is sent to a broadcast or 0.0.0.0 device");
-}
-
-void TestMainOps::digestModes()
-{
-    EmulatorProcess emu;
-    QVERIFY2(emu.start({QStringLiteral("127.0.0.2")}), qPrintable(emu.errorString()));
-    DeviceLink link;
-    link.setDestination(Device);
-    link.setSendLength(packet::FirmwarePacketLength); // as an upload leaves it
-    const QByteArray challenge = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f");
-    const QByteArray digest = QByteArray::fromHex("2b3aeebd00f67e706f8028a1b86b097d");
-
-    QCOMPARE(exch::mainPasswordDigest(link, challenge, QStringLiteral("admin"), false), digest);
-    QVERIFY(emu.record().isEmpty());
-    QVERIFY(!link.packetTimerRunning(exch::PacketSlot::ConfigReply));
-
-    QCOMPARE(exch::mainPasswordDigest(link, challenge, QStringLiteral("admin"), true), digest);
-    QVERIFY(emu.waitForRecord(1, 2000));
-    const auto responses = requests(emu, 1, 3);
-    QCOMPARE(responses.size(), 1);
-    QCOMPARE(responses.at(0).bytes.size(), 1203);
-    QCOMPARE(responses.at(0).bytes.mid(3, 16), digest);
-    QVERIFY2(link.packetTimerRunning(exch::PacketSlot::ConfigReply), "a late reply is taken by the slot's ticks");
 }
 
 QTEST_GUILESS_MAIN(TestMainOps)

@@ -5,6 +5,15 @@
 #include <QUdpSocket>
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
 #include "link/devicepacket.h"
 #include "link/devicesocket.h"
 
@@ -20,6 +29,88 @@ bool broadcastStaysHere()
     ip.waitForFinished(5000);
     return QString::fromLatin1(ip.readAllStandardOutput()).contains(QLatin1String(" dev lo "));
 }
+
+bool ipRoute(const QStringList &arguments)
+{
+    QProcess ip;
+    ip.start(QStringLiteral("ip"), QStringList{QStringLiteral("route")} + arguments);
+    return ip.waitForFinished(5000) && ip.exitStatus() == QProcess::NormalExit && ip.exitCode() == 0;
+}
+
+// A plain socket bound to `from` that sends one datagram to the tool's port;
+// usable from any thread.
+void sendFrom(std::uint32_t from, std::uint16_t toPort, const QByteArray &bytes)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0)
+        return;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(from);
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    peer.sin_addr.s_addr = htonl(0x7F000001);
+    peer.sin_port = htons(toPort);
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local) == 0)
+        ::sendto(fd, bytes.constData(), size_t(bytes.size()), 0, reinterpret_cast<sockaddr *>(&peer), sizeof peer);
+    ::close(fd);
+}
+
+// Senders on threads of their own that send small datagrams to the tool's
+// port as fast as they can, until destroyed (or for at most five seconds, so
+// that a wait that never ends fails the test instead of hanging it).
+class Flood
+{
+public:
+    // burst: datagrams per millisecond and sender; 0 for as fast as it goes.
+    Flood(std::uint32_t from, std::uint16_t toPort, int senders = 2, int burst = 0)
+    {
+        for (int i = 0; i < senders; ++i)
+            m_threads.emplace_back([this, from, toPort, burst]() { run(from, toPort, burst); });
+    }
+    ~Flood()
+    {
+        m_stop = true;
+        for (std::thread &t : m_threads)
+            t.join();
+    }
+    Flood(const Flood &) = delete;
+    Flood &operator=(const Flood &) = delete;
+
+    std::uint64_t sent() const { return m_sent; }
+
+private:
+    void run(std::uint32_t from, std::uint16_t toPort, int burst)
+    {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        if (fd < 0)
+            return;
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(from);
+        sockaddr_in peer{};
+        peer.sin_family = AF_INET;
+        peer.sin_addr.s_addr = htonl(0x7F000001);
+        peer.sin_port = htons(toPort);
+        if (::bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local) == 0 &&
+            ::connect(fd, reinterpret_cast<sockaddr *>(&peer), sizeof peer) == 0) {
+            const char junk[8] = {1, 0, 6, 0, 0, 0, 0, 0};
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            std::uint64_t n = 0;
+            while (!m_stop && (++n % 1024 != 0 || std::chrono::steady_clock::now() < end)) {
+                if (::send(fd, junk, sizeof junk, 0) > 0)
+                    ++m_sent;
+                if (burst > 0 && n % std::uint64_t(burst) == 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        ::close(fd);
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::atomic<std::uint64_t> m_sent{0};
+    std::vector<std::thread> m_threads;
+};
 } // namespace
 
 class TestDeviceSocket : public QObject
@@ -31,6 +122,10 @@ private slots:
     void broadcastTakesAnySender();
     void silentWaitLastsItsLimit();
     void broadcastReachesListener();
+    void failedSendFailsThatSendOnly();
+    void floodKeepsWaitsBounded_data();
+    void floodKeepsWaitsBounded();
+    void replyInTheMiddleOfAFlood();
 };
 
 void TestDeviceSocket::initTestCase()
@@ -95,6 +190,106 @@ void TestDeviceSocket::broadcastReachesListener()
              qint64(1203));
     QVERIFY(listener.waitForReadyRead(1000));
     QCOMPARE(listener.pendingDatagramSize(), qint64(1203));
+}
+
+void TestDeviceSocket::failedSendFailsThatSendOnly()
+{
+    QUdpSocket device;
+    QVERIFY(device.bind(QHostAddress(DeviceA), 0));
+    DeviceSocket s;
+    // Without a route for the limited broadcast the send fails (ENETUNREACH).
+    QVERIFY2(ipRoute({QStringLiteral("del"), QStringLiteral("255.255.255.255/32")}),
+             "the test runs as the namespace's root and may change its routes");
+    const QByteArray info = packet::makeRequest(packet::InfoRequest, packet::MainLength);
+    const qint64 failed = s.send(info, DeviceSocket::Broadcast, packet::DevicePort);
+    QVERIFY(ipRoute({QStringLiteral("add"), QStringLiteral("255.255.255.255/32"), QStringLiteral("dev"),
+                     QStringLiteral("lo"), QStringLiteral("src"), QStringLiteral("127.0.0.1")}));
+    QCOMPARE(failed, qint64(-1));
+    QVERIFY2(!s.hasError(), "a send that fails is that send's failure, not the socket's");
+
+    // The next exchange, unicast to a device, goes out and its answer is read.
+    QCOMPARE(s.send(info, DeviceA, device.localPort()), qint64(packet::MainLength));
+    QVERIFY(device.waitForReadyRead(1000));
+    QHostAddress tool;
+    quint16 toolPort = 0;
+    QByteArray got(2048, '\0');
+    QCOMPARE(device.readDatagram(got.data(), got.size(), &tool, &toolPort), qint64(packet::MainLength));
+    device.writeDatagram(QByteArray("\x49\x00\x00", 3), tool, toolPort);
+    QVERIFY2(s.waitForDatagram(500, DeviceA), "a failed send must not stop later reads");
+    char buf[16] = {};
+    QCOMPARE(s.read(buf, sizeof buf, DeviceA), qint64(3));
+}
+
+void TestDeviceSocket::floodKeepsWaitsBounded_data()
+{
+    QTest::addColumn<quint32>("flooder");
+    QTest::addColumn<bool>("fromDevice");
+    QTest::newRow("another sender") << quint32(0x7F000009) << false;
+    QTest::newRow("the device itself") << quint32(DeviceA) << true;
+}
+
+void TestDeviceSocket::floodKeepsWaitsBounded()
+{
+    QFETCH(quint32, flooder);
+    QFETCH(bool, fromDevice);
+    DeviceSocket s;
+    Flood flood(flooder, s.localPort());
+    while (flood.sent() < 10000)
+        std::this_thread::yield();
+
+    QElapsedTimer t;
+    t.start();
+    const bool got = s.waitForDatagram(300, DeviceA);
+    const qint64 waited = t.elapsed();
+    QCOMPARE(got, fromDevice);
+    QVERIFY2(fromDevice ? waited < 250 : (waited >= 290 && waited < 600),
+             qPrintable(QStringLiteral("a 300 ms wait took %1 ms during the flood").arg(waited)));
+    QVERIFY2(s.queuedCount() <= DeviceSocket::QueueLimit,
+             qPrintable(QStringLiteral("%1 datagrams kept").arg(s.queuedCount())));
+
+    char buf[64] = {};
+    t.restart();
+    const qint64 n = s.read(buf, sizeof buf, DeviceA);
+    QVERIFY2(t.elapsed() < 250, qPrintable(QStringLiteral("a read took %1 ms during the flood").arg(t.elapsed())));
+    QCOMPARE(n, fromDevice ? qint64(8) : qint64(-1));
+    QVERIFY2(s.queuedCount() <= DeviceSocket::QueueLimit,
+             qPrintable(QStringLiteral("%1 datagrams kept").arg(s.queuedCount())));
+    QVERIFY(!s.hasError());
+}
+
+void TestDeviceSocket::replyInTheMiddleOfAFlood()
+{
+    DeviceSocket s;
+    // Some 100,000 datagrams a second: a flood the reader outruns, so that
+    // the kernel has room for the answer (a flood that outruns the reader
+    // loses datagrams, the answer among them, before the tool sees them).
+    Flood flood(0x7F000009, s.localPort(), 2, 50);
+    while (flood.sent() < 10000)
+        std::this_thread::yield();
+
+    // The device answers 100 ms into the wait, and repeats its answer until
+    // the tool has it (as a device answers a repeated request), in case a
+    // busy machine lets the flood fill the socket's buffer for a while.
+    std::atomic<bool> read{false};
+    const quint16 port = s.localPort();
+    std::thread answer([&read, port]() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        for (int i = 0; i < 600 && !read; ++i) {
+            sendFrom(DeviceA, port, QByteArray("\x01\x00\x02\x2a", 4));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    QElapsedTimer t;
+    t.start();
+    const bool got = s.waitForDatagram(2000, DeviceA);
+    const qint64 waited = t.elapsed();
+    char buf[64] = {};
+    const qint64 n = s.read(buf, sizeof buf, DeviceA);
+    read = true;
+    answer.join();
+    QVERIFY2(got && waited < 1900, qPrintable(QStringLiteral("the answer took %1 ms").arg(waited)));
+    QCOMPARE(n, qint64(4));
+    QCOMPARE(buf[3], char(0x2a));
 }
 
 QTEST_GUILESS_MAIN(TestDeviceSocket)

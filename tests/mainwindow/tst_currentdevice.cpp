@@ -15,6 +15,7 @@
 #include "emulator/client/emulatorprocess.h"
 #include "support/dialogwatch.h"
 #include "support/mainwindowaccess.h"
+#include "support/testfiles.h"
 
 namespace
 {
@@ -83,10 +84,7 @@ void TestCurrentDevice::initTestCase()
 
 void TestCurrentDevice::init()
 {
-    const QString folder = m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) +
-                                          QString::fromLatin1(QTest::currentDataTag()));
-    QVERIFY(QDir().mkpath(folder));
-    QVERIFY(QDir::setCurrent(folder));
+    QVERIFY(!enterTestFolder(m_dir).isEmpty());
 }
 
 void TestCurrentDevice::typedBroadcastReachesNoDevice_data()

@@ -18,6 +18,7 @@
 #include "emulator/client/emulatorprocess.h"
 #include "support/dialogwatch.h"
 #include "support/mainwindowaccess.h"
+#include "support/testfiles.h"
 
 namespace
 {
@@ -81,10 +82,7 @@ void TestDeviceCommands::initTestCase()
 
 void TestDeviceCommands::init()
 {
-    const QString folder = m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) +
-                                          QString::fromLatin1(QTest::currentDataTag()));
-    QVERIFY(QDir().mkpath(folder));
-    QVERIFY(QDir::setCurrent(folder));
+    QVERIFY(!enterTestFolder(m_dir).isEmpty());
 }
 
 void TestDeviceCommands::defaultsThenRescan()

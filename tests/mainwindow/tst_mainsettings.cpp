@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -18,6 +19,7 @@
 #include "link/settingsrecord.h"
 #include "support/dialogwatch.h"
 #include "support/mainwindowaccess.h"
+#include "support/testfiles.h"
 
 using Access = MainWindowTestAccess;
 
@@ -39,10 +41,7 @@ private:
 
 void TestMainSettings::init()
 {
-    const QString folder = m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) +
-                                          QString::fromLatin1(QTest::currentDataTag()));
-    QVERIFY(QDir().mkpath(folder));
-    QVERIFY(QDir::setCurrent(folder));
+    QVERIFY(!enterTestFolder(m_dir).isEmpty());
 }
 
 void TestMainSettings::settingsStartAndStopBackgroundTimer()
@@ -94,19 +93,15 @@ void TestMainSettings::monitoringSwitchedOnTwiceRunsOneTimer()
 void TestMainSettings::cancelledPreferencesChangeNothing()
 {
     MainWindow w;
-    const QByteArray before = [] {
-        QFile f(QStringLiteral("tconf.ini"));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
+    const QByteArray before = fileBytes(QStringLiteral("tconf.ini"));
     whenShown<Preferences>(QStringLiteral("setdialog"), [](Preferences *p) {
         p->checkBoxSE1->setChecked(true);
         p->pushButtonSE3->click();
     });
     w.Settings();
     QCOMPARE(Access::backgroundTimer(w), MainWindow::NoTimer);
-    QFile f(QStringLiteral("tconf.ini"));
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), before);
+    QVERIFY(QFileInfo::exists(QStringLiteral("tconf.ini")));
+    QCOMPARE(fileBytes(QStringLiteral("tconf.ini")), before);
 }
 
 void TestMainSettings::scanTableShowsTheFileTable()

@@ -21,6 +21,7 @@
 #include "link/settingsrecord.h"
 #include "support/dialogwatch.h"
 #include "support/mainwindowaccess.h"
+#include "support/testfiles.h"
 
 namespace
 {
@@ -67,10 +68,7 @@ void TestMainWindow::initTestCase()
 void TestMainWindow::init()
 {
     // Every test starts in an empty folder: the window writes its own settings.
-    const QString folder = m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) +
-                                          QString::fromLatin1(QTest::currentDataTag()));
-    QVERIFY(QDir().mkpath(folder));
-    QVERIFY(QDir::setCurrent(folder));
+    QVERIFY(!enterTestFolder(m_dir).isEmpty());
 }
 
 void TestMainWindow::startsIdle()

@@ -1,10 +1,14 @@
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QTextDocument>
 #include <QTimer>
 #include <QtTest>
 
@@ -57,6 +61,8 @@ private slots:
     void messageErrSharedInstance();
     void messageShownWhole_data();
     void messageShownWhole();
+    void longPathWrapsWithinTheScreen_data();
+    void longPathWrapsWithinTheScreen();
     void okOnlyHides_data();
     void okOnlyHides();
     void infoMessageExec_data();
@@ -234,6 +240,93 @@ void TestMessages::messageShownWhole()
     QCOMPARE(label->textFormat(), Qt::PlainText);
     QVERIFY2(label->width() >= label->sizeHint().width(), "the window grows so that no line is cut off");
     QVERIFY2(label->height() >= label->sizeHint().height(), "every line fits");
+}
+
+void TestMessages::longPathWrapsWithinTheScreen_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::newRow("MessageErr") << QStringLiteral("MessageErr");
+    QTest::newRow("InfoMessage") << QStringLiteral("InfoMessage");
+    QTest::newRow("InfoMes2") << QStringLiteral("InfoMes2");
+}
+
+void TestMessages::longPathWrapsWithinTheScreen()
+{
+    QFETCH(QString, form);
+    // One long name without a place to break a line at: it must break
+    // inside the name.
+    QString name;
+    while (name.size() < 186)
+        name += QStringLiteral("north_building_access_point_");
+    const QString path = QStringLiteral("/home/technician/") + name.left(186) + QStringLiteral(".tcfg");
+    QCOMPARE(path.size(), 208);
+
+    QWidget window;
+    QDialog *dialog = nullptr;
+    MessageLabel *label = nullptr;
+    QString text;
+    if (form == QLatin1String("MessageErr")) {
+        auto *mes = new MessageErr(&window, QStringLiteral("mes"), true);
+        text = QStringLiteral("File ") + path + QStringLiteral("\n can't be written.");
+        mes->ShowText(text, QColor(150, 10, 10));
+        dialog = mes;
+        label = mes->textLabelMeEr;
+    } else if (form == QLatin1String("InfoMessage")) {
+        auto *question = new InfoMessage(&window, QStringLiteral("infomess"), true);
+        text = QStringLiteral("File ") + path + QStringLiteral(" exists.\nDo you want rewrite it?");
+        question->showText(text, QColor(0, 0, 140));
+        dialog = question;
+        label = question->textLabel6;
+    } else {
+        auto *info = new InfoMes2(&window, QStringLiteral("imse"), true);
+        text = QStringLiteral("<font color=\"#0000aa\">Saved.</font><br>") + path;
+        info->SetText(text);
+        dialog = info;
+        label = info->textLabelIM;
+    }
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    const QRect screen = dialog->screen()->availableGeometry();
+    QVERIFY2(dialog->frameGeometry().width() <= screen.width(),
+             qPrintable(QStringLiteral("%1 pixels wide on a screen of %2").arg(dialog->width()).arg(screen.width())));
+    QCOMPARE(label->text(), text);
+    QVERIFY2(label->height() >= label->heightForWidth(label->width()), "every wrapped line fits");
+    QVERIFY2(label->heightForWidth(label->width()) > 2 * label->fontMetrics().lineSpacing(), "the path wraps");
+
+    // Every character is painted: the ink of the wrapped text is the ink of
+    // the same text drawn on one long line.
+    const auto ink = [](const QImage &image) {
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                dark += qGray(image.pixel(x, y)) < 150;
+        return dark;
+    };
+    const int shown = ink(label->grab().toImage());
+    QTextDocument oneLine;
+    oneLine.setDefaultFont(label->font());
+    oneLine.setDocumentMargin(0);
+    if (form == QLatin1String("InfoMes2"))
+        oneLine.setHtml(QStringLiteral("<font color=\"#0000aa\">Saved.</font> ") + path);
+    else
+        oneLine.setPlainText(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    QImage reference(QSize(int(oneLine.idealWidth()) + 20, label->fontMetrics().height() + 10), QImage::Format_RGB32);
+    reference.fill(label->palette().color(QPalette::Window));
+    {
+        QPainter painter(&reference);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette = label->palette();
+        context.palette.setColor(QPalette::Text, label->palette().color(QPalette::WindowText));
+        oneLine.documentLayout()->draw(&painter, context);
+    }
+    const int whole = ink(reference);
+    QVERIFY2(shown > whole * 9 / 10 && shown < whole * 11 / 10,
+             qPrintable(QStringLiteral("%1 dark pixels shown of %2").arg(shown).arg(whole)));
+
+    if (auto *mes = qobject_cast<MessageErr *>(dialog)) {
+        mes->ShowText(QStringLiteral("CRC error."), QColor(150, 10, 10));
+        QCOMPARE(mes->width(), 450); // a short text brings back the usual size
+    }
 }
 
 void TestMessages::okOnlyHides_data()

@@ -8,27 +8,16 @@
 #include <climits>
 #include <cstring>
 
+#include <unistd.h>
+
+#include "link/safefile.h"
 #include "link/settingsrecord.h"
+#include "support/fifoguard.h"
+#include "support/smallfs.h"
+#include "support/testfiles.h"
 
 namespace
 {
-QString fixture(const char *name)
-{
-    return QStringLiteral(TARV_FIXTURES "/") + QLatin1String(name);
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void putFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    QCOMPARE(f.write(data), data.size());
-}
 
 QByteArray defaultFileBytes()
 {
@@ -87,6 +76,15 @@ private slots:
     void tableFiles();
     void backgroundInterval_data();
     void backgroundInterval();
+
+    void fullDiskKeepsTheOldFile_data();
+    void fullDiskKeepsTheOldFile();
+    void lockedFolderIsWrittenInPlace();
+    void inPlaceWriteOnFullDiskKeepsTheOldFile();
+    void nonRegularFilesAreNeverOpened_data();
+    void nonRegularFilesAreNeverOpened();
+    void logIsNeverAnotherFile_data();
+    void logIsNeverAnotherFile();
 };
 
 void TestSettings::defaultFileIsTheDocumentedBytes()
@@ -183,7 +181,7 @@ void TestSettings::tooLongNameIsNeverWritten()
 {
     QTemporaryDir dir;
     const QString path = settingsFilePath(dir.path());
-    putFile(path, fileBytes(fixture("named.ini")));
+    QVERIFY(putFile(path, fileBytes(fixture("named.ini"))));
 
     SettingsRecord r = sampleRecord();
     r.logFileName = QString(256, QLatin1Char('x'));
@@ -218,7 +216,7 @@ void TestSettings::shortData()
 
     QTemporaryDir dir;
     const QString path = settingsFilePath(dir.path());
-    putFile(path, data);
+    QVERIFY(putFile(path, data));
     SettingsRecord fromFile = sampleRecord();
     QCOMPARE(readSettingsFile(path, fromFile), valid);
     if (!valid)
@@ -306,7 +304,7 @@ void TestSettings::secondStartEmptiesMonitorLog()
 void TestSettings::shortFileIsReplacedAtStartup()
 {
     QTemporaryDir dir;
-    putFile(settingsFilePath(dir.path()), fileBytes(fixture("short87.ini")));
+    QVERIFY(putFile(settingsFilePath(dir.path()), fileBytes(fixture("short87.ini"))));
     const StartupSettings s = loadStartupSettings(dir.path());
     QVERIFY(s.defaultWritten);
     QCOMPARE(fileBytes(settingsFilePath(dir.path())), defaultFileBytes());
@@ -337,7 +335,7 @@ void TestSettings::startupLogGuard()
     const QString logPath = dir.filePath(QStringLiteral("run.log"));
     const QByteArray content(qMax(size, 0), 'L');
     if (size >= 0)
-        putFile(logPath, content);
+        QVERIFY(putFile(logPath, content));
     else if (size == -2)
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("run.log")));
 
@@ -370,7 +368,7 @@ void TestSettings::unreadableSettingsAreNotReplaced()
     QVERIFY(s.working == SettingsRecord::mainWindowDefaults());
     QVERIFY(QFileInfo(path).isDir());
 
-    putFile(dir.filePath(QStringLiteral("short.ini")), QByteArray(87, '\0'));
+    QVERIFY(putFile(dir.filePath(QStringLiteral("short.ini")), QByteArray(87, '\0')));
     QVERIFY2(!settingsFileUnreadable(dir.filePath(QStringLiteral("short.ini"))), "a short file is simply invalid");
     QVERIFY(!settingsFileUnreadable(dir.filePath(QStringLiteral("missing.ini"))));
 }
@@ -379,7 +377,7 @@ void TestSettings::oddRewriteValueEmptiesNothing()
 {
     // rewriteLog 2 is not 1: the start-up leaves the log alone.
     QTemporaryDir dir;
-    putFile(settingsFilePath(dir.path()), fileBytes(fixture("oddvalues.ini")));
+    QVERIFY(putFile(settingsFilePath(dir.path()), fileBytes(fixture("oddvalues.ini"))));
     const StartupSettings s = loadStartupSettings(dir.path());
     QVERIFY(!s.defaultWritten && !s.logEmptied);
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("monitor.log"))));
@@ -414,7 +412,7 @@ void TestSettings::patch()
     QTemporaryDir dir;
     const QString path = settingsFilePath(dir.path());
     if (!before.isNull())
-        putFile(path, before);
+        QVERIFY(putFile(path, before));
     unsigned char table[tconf::TableSize];
     for (int i = 0; i < tconf::TableSize; ++i)
         table[i] = static_cast<unsigned char>(200 - i);
@@ -489,6 +487,202 @@ void TestSettings::backgroundInterval()
     r.saveInterval = static_cast<std::uint16_t>(interval);
     r.saveUnitMinutes = static_cast<unsigned char>(unit);
     QCOMPARE(r.backgroundIntervalMs(), ms);
+}
+
+void TestSettings::fullDiskKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::newRow("settings record") << QStringLiteral("record");
+    QTest::newRow("scan table patched in") << QStringLiteral("patch");
+    QTest::newRow("table file") << QStringLiteral("table");
+    QTest::newRow("default file at start-up") << QStringLiteral("default");
+}
+
+void TestSettings::fullDiskKeepsTheOldFile()
+{
+    QFETCH(QString, writer);
+    SmallFileSystem fs;
+    if (!fs.problem().isEmpty())
+        QSKIP(qPrintable(fs.problem()));
+    const QString name = writer == QLatin1String("table") ? QStringLiteral("scan.dat") : tconf::fileName();
+    const QString path = fs.filePath(name);
+    QByteArray old = fileBytes(fixture(writer == QLatin1String("table") ? "table80.dat" : "named.ini"));
+    if (writer == QLatin1String("default"))
+        old = QByteArray(50, '\x5A'); // too short: the start-up replaces it
+    QVERIFY(putFile(path, old));
+    QVERIFY2(fs.fill(), "the test file system must be full");
+
+    unsigned char table[tconf::TableSize];
+    for (int i = 0; i < tconf::TableSize; ++i)
+        table[i] = static_cast<unsigned char>(i + 100);
+    const auto write = [&]() -> bool {
+        if (writer == QLatin1String("record"))
+            return writeSettingsFile(path, sampleRecord());
+        if (writer == QLatin1String("patch"))
+            return patchScanTable(path, table);
+        if (writer == QLatin1String("table"))
+            return writeScanTableFile(path, table);
+        loadStartupSettings(fs.path());
+        return fileBytes(path) == defaultFileBytes();
+    };
+    QVERIFY2(!write(), "a write that did not reach the disk must not count as done");
+    QVERIFY2(fileBytes(path) == old, "the old file survives byte for byte");
+    const QStringList left = QDir(fs.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    QVERIFY2(left == (QStringList{QStringLiteral(".filler"), name}), qPrintable(left.join(QLatin1Char(' '))));
+
+    fs.makeRoom();
+    QVERIFY2(write(), "with room again the same write works");
+    QVERIFY(fileBytes(path) != old);
+}
+
+void TestSettings::lockedFolderIsWrittenInPlace()
+{
+    QTemporaryDir dir;
+    const QString path = settingsFilePath(dir.path());
+    QVERIFY(putFile(path, fileBytes(fixture("named.ini"))));
+    const QString newFile = dir.filePath(QStringLiteral("new.dat"));
+    UnwritableFolder locked(dir.path());
+    if (!locked.problem().isEmpty())
+        QSKIP(qPrintable(locked.problem()));
+
+    // Shorter, then longer than the file it replaces.
+    SettingsRecord r = sampleRecord();
+    r.logFileName.clear();
+    QVERIFY2(writeSettingsFile(path, r), "a writable file in a locked folder is still saved");
+    QCOMPARE(fileBytes(path), encodeSettingsRecord(r));
+    r.logFileName = QString(40, QLatin1Char('n'));
+    QVERIFY(writeSettingsFile(path, r));
+    QCOMPARE(fileBytes(path), encodeSettingsRecord(r));
+
+    unsigned char table[tconf::TableSize];
+    std::memset(table, 7, sizeof table);
+    QVERIFY(patchScanTable(path, table));
+    QCOMPARE(fileBytes(path).mid(7, 80), QByteArray(80, '\x07'));
+
+    QVERIFY2(!writeScanTableFile(newFile, table), "no new file can be made in a locked folder");
+    QVERIFY(!QFileInfo::exists(newFile));
+}
+
+void TestSettings::inPlaceWriteOnFullDiskKeepsTheOldFile()
+{
+    SmallFileSystem fs;
+    if (!fs.problem().isEmpty())
+        QSKIP(qPrintable(fs.problem()));
+    const QString path = fs.filePath(tconf::fileName());
+    const QByteArray old = fileBytes(fixture("named.ini"));
+    QVERIFY(putFile(path, old));
+    QVERIFY(fs.fill());
+    UnwritableFolder locked(fs.path());
+    if (!locked.problem().isEmpty())
+        QSKIP(qPrintable(locked.problem()));
+
+    QString reason;
+    QVERIFY2(!writeWholeFile(path, QByteArray(3 * 4096, 'x'), &reason), "more than the disk can take");
+    QVERIFY2(fileBytes(path) == old, "the old file survives byte for byte");
+    QVERIFY2(!reason.isEmpty(), "the failure says why");
+
+    const QByteArray fits(200, 'y'); // within the block the file already has
+    QVERIFY(writeWholeFile(path, fits, &reason));
+    QCOMPARE(fileBytes(path), fits);
+}
+
+void TestSettings::nonRegularFilesAreNeverOpened_data()
+{
+    QTest::addColumn<QString>("use");
+    QTest::addColumn<bool>("fifoIsLog");
+    QTest::newRow("read settings") << QStringLiteral("read") << false;
+    QTest::newRow("start with settings") << QStringLiteral("startup") << false;
+    QTest::newRow("write settings") << QStringLiteral("write") << false;
+    QTest::newRow("patch the scan table") << QStringLiteral("patch") << false;
+    QTest::newRow("import a table") << QStringLiteral("import") << false;
+    QTest::newRow("export a table") << QStringLiteral("export") << false;
+    QTest::newRow("empty the log at start") << QStringLiteral("startup") << true;
+}
+
+void TestSettings::nonRegularFilesAreNeverOpened()
+{
+    QFETCH(QString, use);
+    QFETCH(bool, fifoIsLog);
+    QTemporaryDir dir;
+    const QString settings = settingsFilePath(dir.path());
+    if (fifoIsLog) {
+        SettingsRecord r = sampleRecord();
+        r.rewriteLog = 1;
+        r.logFileName = QStringLiteral("run.log");
+        QVERIFY(writeSettingsFile(settings, r));
+    }
+    const QString path = fifoIsLog ? dir.filePath(QStringLiteral("run.log")) : settings;
+    FifoGuard fifo(path);
+    QVERIFY(fifo.isValid());
+
+    unsigned char table[tconf::TableSize] = {9, 9, 9, 9};
+    SettingsRecord out = sampleRecord();
+    if (use == QLatin1String("read")) {
+        QVERIFY(!readSettingsFile(path, out));
+        QVERIFY2(settingsFileUnreadable(path), "a FIFO is kept like an unreadable file");
+    } else if (use == QLatin1String("startup")) {
+        const StartupSettings s = loadStartupSettings(dir.path());
+        QVERIFY2(!s.logEmptied && !s.message.isEmpty(), "the user is told the file was left alone");
+        if (!fifoIsLog) {
+            QVERIFY(s.working == SettingsRecord::mainWindowDefaults());
+            QCOMPARE(s.message, QStringLiteral("File ") + path + QStringLiteral("\n can't be read."));
+        }
+    } else if (use == QLatin1String("write")) {
+        QVERIFY(!writeSettingsFile(path, sampleRecord()));
+    } else if (use == QLatin1String("patch")) {
+        QVERIFY(!patchScanTable(path, table));
+    } else if (use == QLatin1String("import")) {
+        QCOMPARE(readScanTableFile(path, table), TableFileStatus::CannotOpen);
+    } else {
+        QVERIFY(!writeScanTableFile(path, table));
+    }
+    QVERIFY2(!fifo.blocked(), "open() waited on a FIFO");
+    QVERIFY2(fileKind(path) == FileKind::Other, "the FIFO is still there, not replaced by a file");
+    QVERIFY(out == sampleRecord());
+}
+
+void TestSettings::logIsNeverAnotherFile_data()
+{
+    QTest::addColumn<QString>("logName"); // as stored in the settings; %1 is the folder
+    QTest::addColumn<QString>("victim");  // the file that must survive
+    QTest::newRow("the settings file") << QStringLiteral("tconf.ini") << QStringLiteral("tconf.ini");
+    QTest::newRow("the settings file by its full path")
+        << QStringLiteral("%1/tconf.ini") << QStringLiteral("tconf.ini");
+    QTest::newRow("the settings file by a detour") << QStringLiteral("sub/../tconf.ini") << QStringLiteral("tconf.ini");
+    QTest::newRow("a hard link to the settings file") << QStringLiteral("linked.log") << QStringLiteral("tconf.ini");
+    QTest::newRow("another folder's settings file")
+        << QStringLiteral("sub/tconf.ini") << QStringLiteral("sub/tconf.ini");
+    QTest::newRow("a scan table") << QStringLiteral("scan.dat") << QStringLiteral("scan.dat");
+    QTest::newRow("a scan table in capitals") << QStringLiteral("SCAN.DAT") << QStringLiteral("SCAN.DAT");
+}
+
+void TestSettings::logIsNeverAnotherFile()
+{
+    QFETCH(QString, logName);
+    QFETCH(QString, victim);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    SettingsRecord r = sampleRecord();
+    r.rewriteLog = 1;
+    r.logFileName = logName.contains(QLatin1String("%1")) ? logName.arg(dir.path()) : logName;
+    // Two records long: by its size alone it could be a monitor log.
+    QByteArray settings = encodeSettingsRecord(r);
+    settings.append(QByteArray(256 - settings.size(), '\0'));
+    const QString settingsPath = settingsFilePath(dir.path());
+    QVERIFY(putFile(settingsPath, settings));
+    const QString victimPath = dir.filePath(victim);
+    const QByteArray victimBytes = victimPath == settingsPath ? settings : QByteArray(256, 'V');
+    if (victimPath != settingsPath)
+        QVERIFY(putFile(victimPath, victimBytes));
+    if (logName == QLatin1String("linked.log"))
+        QVERIFY(::link(QFile::encodeName(settingsPath).constData(),
+                       QFile::encodeName(dir.filePath(logName)).constData()) == 0);
+
+    const StartupSettings s = loadStartupSettings(dir.path());
+    QVERIFY2(!s.logEmptied, "only a monitor log is ever emptied");
+    QVERIFY2(s.message.contains(QStringLiteral("It was not emptied.")), qPrintable(s.message));
+    QVERIFY2(fileBytes(victimPath) == victimBytes, "the file survives byte for byte");
+    QCOMPARE(fileBytes(settingsPath), settings);
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

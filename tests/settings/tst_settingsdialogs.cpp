@@ -18,75 +18,21 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 
 #include "dialogs/infomessage.h"
 #include "dialogs/iptable.h"
 #include "dialogs/messageerr.h"
 #include "dialogs/preferences.h"
+#include "link/safefile.h"
 #include "link/settingsrecord.h"
+#include "support/dialogwatch.h"
+#include "support/fifoguard.h"
+#include "support/smallfs.h"
+#include "support/testfiles.h"
 
 namespace
 {
-QString fixture(const char *name)
-{
-    return QStringLiteral(TARV_FIXTURES "/") + QLatin1String(name);
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool copyFixture(const char *name, const QString &to)
-{
-    QFile::remove(to);
-    return QFile::copy(fixture(name), to) && QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
-}
-
-// Runs act on the first visible window of that object name as soon as it
-// shows (a modal exec() of the code under test). Should the window still be
-// open at the deadline, or never show, the modal window is closed so that no
-// test can hang.
-void whenShown(const QString &name, std::function<void(QWidget *)> act, int deadlineMs = 10000)
-{
-    auto *poll = new QTimer;
-    const QDeadlineTimer deadline(deadlineMs);
-    QObject::connect(poll, &QTimer::timeout, [=]() {
-        if (deadline.hasExpired()) {
-            poll->stop();
-            poll->deleteLater();
-            if (QWidget *modal = QApplication::activeModalWidget())
-                modal->close();
-            return;
-        }
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->isVisible() && w->objectName() == name) {
-                QPointer<QWidget> target(w);
-                poll->stop();
-                poll->deleteLater();
-                act(w);
-                QTimer::singleShot(int(qMax<qint64>(deadline.remainingTime(), 0)), [target]() {
-                    if (target && target->isVisible())
-                        target->close();
-                });
-                return;
-            }
-        }
-    });
-    poll->start(20);
-}
-
-// Answers a file dialog with path as if typed. selectFile() alone races with
-// the dialog's folder loading, so the name field gets the whole path too.
-void chooseFile(QFileDialog *files, const QString &path)
-{
-    files->selectFile(path);
-    if (auto *edit = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-        edit->setText(path);
-    static_cast<QDialog *>(files)->accept(); // QFileDialog::accept is protected
-}
-
 // The message dialog of that name among parent's children, if one is open.
 MessageErr *openMessage(QObject *parent, const QString &name)
 {
@@ -121,6 +67,7 @@ private slots:
 
     void tableForm();
     void tableSetData();
+    void tableFieldsShowWholeAddresses();
     void tableAcceptWithoutSettingsFile();
     void tableRefusedField_data();
     void tableRefusedField();
@@ -145,6 +92,15 @@ private slots:
     void prefsNameThatDoesNotFit();
     void prefsUnwritableSettingsFile();
     void prefsFolderButton();
+    void prefsLogMustBeALogOfItsOwn_data();
+    void prefsLogMustBeALogOfItsOwn();
+
+    void fullDiskKeepsOldFiles_data();
+    void fullDiskKeepsOldFiles();
+    void lockedFolderStillSaves_data();
+    void lockedFolderStillSaves();
+    void fifosAreNeverOpened_data();
+    void fifosAreNeverOpened();
 
 private:
     QTemporaryDir *dir = nullptr;
@@ -210,6 +166,33 @@ void TestSettingsDialogs::tableSetData()
     QCOMPARE(dialog.fields[4]->text(), QStringLiteral("10.0.0.1"));
     QCOMPARE(dialog.fields[5]->text(), QStringLiteral("255.255.255.255"));
     QCOMPARE(dialog.fields[19]->text(), QStringLiteral("0.0.0.0"));
+}
+
+void TestSettingsDialogs::tableFieldsShowWholeAddresses()
+{
+    IPtable dialog;
+    dialog.show(); // at the size it opens with
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QString widest = QStringLiteral("192.168.100.200");
+    for (QLineEdit *field : dialog.fields) {
+        // Where the cursor stands before the first and after the last digit:
+        // when the field must scroll to show the end, the first digit is
+        // cut off and the two lie closer than the text is wide.
+        field->setText(widest);
+        field->setCursorPosition(0);
+        field->grab();
+        const int start = field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        field->setCursorPosition(int(widest.size()));
+        field->grab();
+        const int end = field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        const int textWidth = field->fontMetrics().horizontalAdvance(widest);
+        QVERIFY2(end - start >= textWidth - 1,
+                 qPrintable(QStringLiteral("%1: %2 of %3 pixels of text shown in a field %4 wide")
+                                .arg(field->objectName())
+                                .arg(end - start)
+                                .arg(textWidth)
+                                .arg(field->width())));
+    }
 }
 
 void TestSettingsDialogs::tableAcceptWithoutSettingsFile()
@@ -370,8 +353,7 @@ void TestSettingsDialogs::tableExportAsksBeforeRewriting()
     unsigned char zeros[80] = {};
     dialog.setData(zeros);
     QString asked;
-    whenShown(QStringLiteral("infomess"), [&](QWidget *w) {
-        auto *question = qobject_cast<InfoMessage *>(w);
+    whenShown<InfoMessage>(QStringLiteral("infomess"), [&](InfoMessage *question) {
         asked = question->textLabel6->text();
         (yes ? question->pushButtonInf1 : question->pushButtonInf2)->click();
     });
@@ -386,8 +368,7 @@ void TestSettingsDialogs::tableFileDialogs()
     IPtable dialog;
     dialog.show();
     QString caption;
-    whenShown(QStringLiteral("Open file"), [&](QWidget *w) {
-        auto *files = qobject_cast<QFileDialog *>(w);
+    whenShown<QFileDialog>(QStringLiteral("Open file"), [&](QFileDialog *files) {
         caption = files->windowTitle();
         chooseFile(files, fixture("table80.dat"));
     });
@@ -396,8 +377,7 @@ void TestSettingsDialogs::tableFileDialogs()
     QCOMPARE(dialog.fields[0]->text(), QStringLiteral("1.2.3.4"));
 
     const QString out = QDir(folder).filePath(QStringLiteral("exported"));
-    whenShown(QStringLiteral("Open file"), [&](QWidget *w) {
-        auto *files = qobject_cast<QFileDialog *>(w);
+    whenShown<QFileDialog>(QStringLiteral("Open file"), [&](QFileDialog *files) {
         caption = files->windowTitle();
         chooseFile(files, out);
     });
@@ -406,7 +386,7 @@ void TestSettingsDialogs::tableFileDialogs()
     QCOMPARE(fileBytes(out), fileBytes(fixture("table80.dat")));
     QVERIFY2(QFileInfo::exists(out), "no extension is added to the chosen name");
 
-    whenShown(QStringLiteral("Open file"), [](QWidget *w) { qobject_cast<QFileDialog *>(w)->reject(); });
+    whenShown<QFileDialog>(QStringLiteral("Open file"), [](QFileDialog *files) { files->reject(); });
     dialog.pushButtonIPImp->click();
     QCOMPARE(dialog.fields[0]->text(), QStringLiteral("1.2.3.4"));
 }
@@ -610,8 +590,7 @@ void TestSettingsDialogs::prefsFolderButton()
     dialog.checkBoxSE2->click();
     const QString chosen = QDir(folder).filePath(QStringLiteral("chosen.log"));
     QString caption;
-    whenShown(QStringLiteral("Save file"), [&](QWidget *w) {
-        auto *files = qobject_cast<QFileDialog *>(w);
+    whenShown<QFileDialog>(QStringLiteral("Save file"), [&](QFileDialog *files) {
         caption = files->windowTitle();
         chooseFile(files, chosen);
     });
@@ -623,9 +602,189 @@ void TestSettingsDialogs::prefsFolderButton()
     QVERIFY(!QFileInfo::exists(settingsPath));
 
     Preferences second(nullptr, QString(), true, folder);
-    whenShown(QStringLiteral("Save file"), [](QWidget *w) { qobject_cast<QFileDialog *>(w)->reject(); });
+    whenShown<QFileDialog>(QStringLiteral("Save file"), [](QFileDialog *files) { files->reject(); });
     QVERIFY(!second.GetFileName());
     QCOMPARE(second.lineEditSE1->text(), QStringLiteral("monitor.log"));
+}
+
+void TestSettingsDialogs::prefsLogMustBeALogOfItsOwn_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("the settings file") << QStringLiteral("tconf.ini");
+    QTest::newRow("a scan table") << QStringLiteral("scan.dat");
+    QTest::newRow("a FIFO") << QStringLiteral("fifo.log");
+}
+
+void TestSettingsDialogs::prefsLogMustBeALogOfItsOwn()
+{
+    QFETCH(QString, name);
+    QVERIFY(copyFixture("named.ini", settingsPath));
+    const QString path = QDir(folder).filePath(name);
+    std::unique_ptr<FifoGuard> fifo;
+    if (name == QLatin1String("fifo.log"))
+        fifo = std::make_unique<FifoGuard>(path);
+    else if (name == QLatin1String("scan.dat"))
+        QVERIFY(putFile(path, QByteArray(80, '\x0A')));
+    const QByteArray before = fifo ? QByteArray() : fileBytes(path);
+
+    QWidget mainWindow;
+    auto *dialog = new Preferences(&mainWindow, QStringLiteral("setdialog"), true, folder);
+    dialog->lineEditSE1->setText(name);
+    dialog->pushButtonSE2->click();
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    MessageErr *message = openMessage(&mainWindow, QStringLiteral("mes"));
+    QVERIFY2(message, "a name the log may not have is refused like any unusable name");
+    QCOMPARE(message->textLabelMeEr->text(), QStringLiteral("You entered wrong filename. \nDefault filename is used."));
+    SettingsRecord stored;
+    QVERIFY(readSettingsFile(settingsPath, stored));
+    QCOMPARE(stored.logFileName, QStringLiteral("monitor.log"));
+    if (fifo) {
+        QVERIFY2(!fifo->blocked(), "open() waited on a FIFO");
+        QVERIFY(fileKind(path) == FileKind::Other);
+    } else if (name != tconf::fileName()) {
+        QCOMPARE(fileBytes(path), before);
+    }
+}
+
+void TestSettingsDialogs::fullDiskKeepsOldFiles_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::newRow("scan table, Accept") << QStringLiteral("accept");
+    QTest::newRow("preferences, Apply") << QStringLiteral("apply");
+    QTest::newRow("scan table, Export") << QStringLiteral("export");
+}
+
+void TestSettingsDialogs::fullDiskKeepsOldFiles()
+{
+    QFETCH(QString, writer);
+    SmallFileSystem fs;
+    if (!fs.problem().isEmpty())
+        QSKIP(qPrintable(fs.problem()));
+    const bool exporting = writer == QLatin1String("export");
+    const QString path = exporting ? fs.filePath(QStringLiteral("scan.dat")) : settingsFilePath(fs.path());
+    QVERIFY(copyFixture(exporting ? "table80.dat" : "named.ini", path));
+    const QByteArray old = fileBytes(path);
+    QVERIFY2(fs.fill(), "the test file system must be full");
+
+    std::unique_ptr<QDialog> dialog;
+    if (writer == QLatin1String("accept")) {
+        auto *table = new IPtable(nullptr, QString(), true, fs.path());
+        dialog.reset(table);
+        unsigned char zeros[80] = {};
+        table->setData(zeros);
+        table->show();
+        table->pushButtonIPAcc->click();
+    } else if (writer == QLatin1String("apply")) {
+        auto *prefs = new Preferences(nullptr, QString(), true, fs.path());
+        dialog.reset(prefs);
+        prefs->show();
+        prefs->spinBoxSE1->setValue(200);
+        prefs->pushButtonSE2->click();
+    } else {
+        auto *table = new IPtable;
+        dialog.reset(table);
+        unsigned char zeros[80] = {};
+        table->setData(zeros);
+        table->show();
+        whenShown<InfoMessage>(QStringLiteral("infomess"), [](InfoMessage *q) { q->pushButtonInf1->click(); });
+        QVERIFY2(!table->exportFile(path), "an export that was not written is no export");
+    }
+    QVERIFY2(dialog->isVisible() && dialog->result() != QDialog::Accepted,
+             "a file that was not saved must not close the dialog as if it were");
+    QVERIFY2(fileBytes(path) == old, "the old file survives byte for byte");
+    MessageErr *message =
+        openMessage(dialog.get(),
+                    exporting || writer == QLatin1String("accept") ? QStringLiteral("errmes") : QStringLiteral("mes"));
+    QVERIFY2(message, "the user is told");
+    QCOMPARE(message->textLabelMeEr->text(), QStringLiteral("File ") + path + QStringLiteral("\n can't be written."));
+}
+
+void TestSettingsDialogs::lockedFolderStillSaves_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::newRow("scan table, Accept") << QStringLiteral("accept");
+    QTest::newRow("preferences, Apply") << QStringLiteral("apply");
+}
+
+void TestSettingsDialogs::lockedFolderStillSaves()
+{
+    QFETCH(QString, writer);
+    QVERIFY(copyFixture("named.ini", settingsPath));
+    QVERIFY(putFile(QDir(folder).filePath(QStringLiteral("bg7.log")), QByteArray())); // the log it names
+    UnwritableFolder locked(folder);
+    if (!locked.problem().isEmpty())
+        QSKIP(qPrintable(locked.problem()));
+
+    SettingsRecord stored;
+    if (writer == QLatin1String("accept")) {
+        IPtable dialog(nullptr, QString(), true, folder);
+        unsigned char table[80] = {10, 1, 2, 3};
+        dialog.setData(table);
+        dialog.show();
+        dialog.pushButtonIPAcc->click();
+        QVERIFY2(!dialog.isVisible(), "the table was saved");
+        QVERIFY(readSettingsFile(settingsPath, stored));
+        QCOMPARE(int(stored.ScanIpTable[0]), 10);
+    } else {
+        Preferences dialog(nullptr, QString(), true, folder);
+        dialog.show();
+        dialog.spinBoxSE1->setValue(200);
+        dialog.pushButtonSE2->click();
+        QVERIFY2(dialog.result() == QDialog::Accepted, "the settings were saved");
+        QVERIFY(readSettingsFile(settingsPath, stored));
+        QCOMPARE(int(stored.saveInterval), 200);
+    }
+    QCOMPARE(stored.logFileName, QStringLiteral("bg7.log"));
+}
+
+void TestSettingsDialogs::fifosAreNeverOpened_data()
+{
+    QTest::addColumn<QString>("use");
+    QTest::newRow("scan table, Import") << QStringLiteral("import");
+    QTest::newRow("scan table, Export") << QStringLiteral("export");
+    QTest::newRow("scan table, Accept") << QStringLiteral("accept");
+    QTest::newRow("preferences") << QStringLiteral("apply");
+}
+
+void TestSettingsDialogs::fifosAreNeverOpened()
+{
+    QFETCH(QString, use);
+    const bool ofTable = use == QLatin1String("import") || use == QLatin1String("export");
+    const QString path = ofTable ? QDir(folder).filePath(QStringLiteral("scan.dat")) : settingsPath;
+    FifoGuard fifo(path);
+    QVERIFY(fifo.isValid());
+
+    QString expected = QStringLiteral("File ") + path + QStringLiteral("\n can't be written.");
+    std::unique_ptr<QDialog> dialog;
+    if (use == QLatin1String("apply")) {
+        auto *prefs = new Preferences(nullptr, QString(), true, folder);
+        dialog.reset(prefs);
+        prefs->show();
+        prefs->pushButtonSE2->click();
+    } else {
+        auto *table = new IPtable(nullptr, QString(), true, folder);
+        dialog.reset(table);
+        unsigned char zeros[80] = {};
+        table->setData(zeros);
+        table->show();
+        if (use == QLatin1String("import")) {
+            table->importFile(path);
+            expected = QStringLiteral("File ") + path + QStringLiteral("\n can't be read.");
+            QCOMPARE(table->fields[0]->text(), QStringLiteral("0.0.0.0"));
+        } else if (use == QLatin1String("export")) {
+            whenShown<InfoMessage>(QStringLiteral("infomess"), [](InfoMessage *q) { q->pushButtonInf1->click(); });
+            QVERIFY(!table->exportFile(path));
+        } else {
+            table->pushButtonIPAcc->click();
+        }
+    }
+    QVERIFY2(!fifo.blocked(), "open() waited on a FIFO");
+    QVERIFY2(fileKind(path) == FileKind::Other, "the FIFO is still there, not replaced by a file");
+    QVERIFY2(dialog->isVisible() && dialog->result() != QDialog::Accepted, "nothing was saved");
+    MessageErr *message =
+        openMessage(dialog.get(), use == QLatin1String("apply") ? QStringLiteral("mes") : QStringLiteral("errmes"));
+    QVERIFY2(message, "the user is told");
+    QCOMPARE(message->textLabelMeEr->text(), expected);
 }
 
 QTEST_MAIN(TestSettingsDialogs)

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -79,4 +81,16 @@ template <typename T> T *visibleWidget(const QString &name)
             return target;
     }
     return nullptr;
+}
+
+// Answers a file dialog with path as if the user had typed it and pressed
+// Enter. selectFile() alone races with the dialog's folder loading and does
+// not fill the name field while that has the focus, so the field gets the
+// whole path as well.
+inline void chooseFile(QFileDialog *files, const QString &path)
+{
+    files->selectFile(path);
+    if (auto *edit = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        edit->setText(path);
+    static_cast<QDialog *>(files)->accept(); // QFileDialog::accept is protected
 }

@@ -134,6 +134,25 @@ bool EmulatorProcess::waitForEvent(const QString &prefix, int timeoutMs)
     }
 }
 
+ChaosMark chaosMark(const RecordedDatagram &datagram)
+{
+    ChaosMark mark;
+    const qsizetype at = datagram.note.indexOf(QLatin1String("chaos "));
+    if (at < 0)
+        return mark;
+    QString text = datagram.note.mid(at + 6);
+    const qsizetype end = text.indexOf(QLatin1Char(';'));
+    if (end >= 0)
+        text.truncate(end);
+    mark.noReply = text.endsWith(QLatin1String(" (no reply)"));
+    if (mark.noReply)
+        text.chop(11);
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    mark.fault = words.value(0);
+    mark.detail = words.value(1);
+    return mark;
+}
+
 QList<RecordedDatagram> EmulatorProcess::record() const
 {
     QList<RecordedDatagram> entries;

@@ -30,6 +30,18 @@ struct RecordedDatagram
     QString note;   // "dropped", "restarting", "delayed 300", "short", ...
 };
 
+// The fault a chaos rule gave one request, read from its note: `fault` is
+// "drop", "lose", "twice", "delay", "truncate", "corrupt" or "other" (empty
+// when none), `detail` the delay in ms, the length kept, "offset^0xmask" or
+// the sender; `noReply` when the request had no reply to disturb.
+struct ChaosMark
+{
+    QString fault;
+    QString detail;
+    bool noReply = false;
+};
+ChaosMark chaosMark(const RecordedDatagram &datagram);
+
 class EmulatorProcess
 {
 public:

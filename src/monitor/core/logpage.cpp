@@ -1,4 +1,4 @@
-#include "dialogs/logpage.h"
+#include "monitor/core/logpage.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -11,10 +11,12 @@ namespace logpage
 {
 namespace
 {
-// The device clock counts years of this many seconds from 1 January 1900,
-// with a 30-second offset.
-constexpr std::uint32_t DeviceYear = 31557394;
-constexpr std::uint32_t ClockOffset = 30;
+QByteArray padded(const QByteArray &page)
+{
+    QByteArray copy = page.left(PageDataSize);
+    copy.append(QByteArray(PageDataSize - copy.size(), '\0'));
+    return copy;
+}
 } // namespace
 
 LogEntry decodeEntry(const unsigned char *record)
@@ -26,6 +28,21 @@ LogEntry decodeEntry(const unsigned char *record)
     const auto end = std::find(text, text + TextSize, '\0');
     entry.text = QString::fromLatin1(text, int(end - text));
     return entry;
+}
+
+int pageCount(const QByteArray &firstPageDatagram)
+{
+    if (firstPageDatagram.size() < 4)
+        return 0;
+    return std::min<int>(static_cast<unsigned char>(firstPageDatagram.at(3)), MaxEntries);
+}
+
+QVector<LogEntry> orderedEntries(const QByteArray &firstPage, const QByteArray &secondPage, int count)
+{
+    const QByteArray first = padded(firstPage);
+    const QByteArray second = padded(secondPage);
+    return orderedEntries(reinterpret_cast<const unsigned char *>(first.constData()),
+                          reinterpret_cast<const unsigned char *>(second.constData()), count);
 }
 
 QVector<LogEntry> orderedEntries(const unsigned char *firstPage, const unsigned char *secondPage, int count)
@@ -50,12 +67,10 @@ QVector<LogEntry> orderedEntries(const unsigned char *firstPage, const unsigned 
 QString timeText(std::uint32_t time, int timeZone)
 {
     if (time > RunningTimeLimit) {
-        const std::uint32_t t = time - ClockOffset;
-        const int year = 1900 + int(t / DeviceYear);
-        const qint64 seconds = qint64(t % DeviceYear) + 3600 * qint64(timeZone);
-        // UTC so that no daylight-saving change moves the result.
-        const QDateTime start(QDate(year, 1, 1), QTime(0, 0), Qt::UTC);
-        return start.addSecs(seconds).toString(QStringLiteral("d. M. yyyy  h:mm:ss"));
+        // Real calendar arithmetic in UTC, so that neither a fixed year length
+        // nor a daylight-saving change moves the result.
+        const QDateTime epoch(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC);
+        return epoch.addSecs(qint64(time) + 3600 * qint64(timeZone)).toString(QStringLiteral("d. M. yyyy  h:mm:ss"));
     }
     const std::uint32_t days = time / 86400;
     const std::uint32_t rest = time % 86400;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QVector>
 
@@ -30,14 +31,21 @@ struct LogEntry
 // One record; record points at EntrySize readable bytes.
 LogEntry decodeEntry(const unsigned char *record);
 
+// The entry count of a log as its first page (the whole datagram) gives it
+// in byte 3, clamped to 0..MaxEntries; 0 for a datagram too short to hold it.
+int pageCount(const QByteArray &firstPageDatagram);
+
 // The first count entries (clamped to 0..MaxEntries) of a log, entries 0..20
 // from the first page and 21..41 from the second, each page given from its
 // first record with at least PageDataSize bytes. Returned in time order,
 // rank set: earliest first, and among equal times the later record first.
 QVector<LogEntry> orderedEntries(const unsigned char *firstPage, const unsigned char *secondPage, int count);
+// The same for pages held in byte arrays; bytes beyond an array's end count
+// as zero, so nothing is read outside a page.
+QVector<LogEntry> orderedEntries(const QByteArray &firstPage, const QByteArray &secondPage, int count);
 
 // A time as the viewer shows it. Running time: "Sys time: D days + H:MM:SS".
-// Clock time: "d. M. yyyy  h:mm:ss", moved by one hour per step of timeZone
-// (0 UTC, 1 Europe).
+// Clock time (seconds since 1900-01-01 00:00:00 UTC): "d. M. yyyy  h:mm:ss",
+// one hour on for timeZone 1 (Europe), as it is for 0 (UTC).
 QString timeText(std::uint32_t time, int timeZone);
 } // namespace logpage

@@ -1,0 +1,90 @@
+#include "exchange/logops.h"
+
+#include "exchange/challenge.h"
+#include "exchange/configops.h"
+#include "exchange/devicelink.h"
+#include "link/devicepacket.h"
+
+namespace exch
+{
+namespace
+{
+constexpr int CountOffset = 3;
+
+QByteArray pageBuffer(const QByteArray &datagram, int size)
+{
+    QByteArray page = datagram.left(size);
+    page.append(QByteArray(size - page.size(), '\0'));
+    return page;
+}
+
+bool sendAndReceive(DeviceLink &link, const QByteArray &request, const LogWaits &w, QByteArray *reply)
+{
+    link.sendRaw(request, packet::MonitorPort);
+    link.wait(w.sendWait);
+    return link.receiveWithRetries(reply, w.retries, w.retryWait);
+}
+} // namespace
+
+LogDownload downloadLog(DeviceLink &link, const QString &password, DeviceLog log, const LogWaits &waits)
+{
+    LogDownload d;
+    const int size = link.readSize();
+    d.firstPage = QByteArray(size, '\0');
+    d.secondPage = QByteArray(size, '\0');
+    if (!link.destinationIsDevice()) {
+        d.outcome = {Status::NotDevice, {}};
+        return d;
+    }
+    const int length = link.sendLength();
+    QByteArray reply;
+    if (!sendAndReceive(link, packet::makeRequest(packet::LogRequest, length), waits, &reply)) {
+        d.outcome = {Status::NoReply, {}};
+        return d;
+    }
+    // A page is asked for, and shown, only behind a real challenge.
+    const ChallengeStep step = classifyChallenge(reply, packet::LogChallenge);
+    if (step.kind != ChallengeStep::Challenge) {
+        const Outcome o = outcomeOf(step);
+        d.outcome = o.status == Status::Blocked ? o : Outcome{Status::Refused, reply};
+        return d;
+    }
+
+    const auto sub = static_cast<std::uint8_t>(log);
+    const QByteArray digest = digestOf(step.bytes, password);
+    QByteArray request = packet::makeRequest({packet::LogRequest.type, sub}, length);
+    request.replace(packet::ChallengeOffset, packet::DigestSize, digest);
+    if (!sendAndReceive(link, request, waits, &reply)) {
+        d.outcome = {Status::NoReply, {}};
+        return d;
+    }
+    if (!packet::isMessage(reply, {packet::LogRequest.type, sub})) {
+        d.outcome = loginVerdict(reply);
+        return d;
+    }
+    d.firstPage = pageBuffer(reply, size);
+    d.count = qMin<int>(static_cast<std::uint8_t>(d.firstPage.at(CountOffset)), LogMaxEntries);
+    d.outcome = {Status::Done, {}};
+    if (d.count <= LogPageEntries)
+        return d;
+
+    request = packet::makeRequest({packet::LogRequest.type, std::uint8_t(sub + packet::LogPageOffset)}, length);
+    request.replace(packet::ChallengeOffset, packet::DigestSize, digest);
+    // The second page's header is not examined: it is whatever the device sends next.
+    if (sendAndReceive(link, request, waits, &reply))
+        d.secondPage = pageBuffer(reply, size);
+    else
+        d.secondPageMissing = true;
+    return d;
+}
+
+LogDownload editorDownloadLog(DeviceLink &link, const QString &password, DeviceLog log)
+{
+    return downloadLog(link, password, log, {500, 1, 800});
+}
+
+LogDownload monitorDownloadLog(DeviceLink &link, const QString &password, DeviceLog log)
+{
+    return downloadLog(link, password, log, {200, log == DeviceLog::Error ? 5 : 3, 100});
+}
+} // namespace exch

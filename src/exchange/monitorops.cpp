@@ -1,0 +1,81 @@
+#include "exchange/monitorops.h"
+
+#include "exchange/challenge.h"
+#include "exchange/configops.h"
+#include "exchange/devicelink.h"
+#include "link/devicepacket.h"
+
+namespace exch
+{
+namespace
+{
+constexpr int RequestWait = 200; // after SendPacket's own 200 ms
+constexpr int RefreshMissesBeforeRetry = 3;
+
+// Where the three logins differ.
+struct MonitorWaits
+{
+    bool secondRead;  // a strict, reported read when the first found nothing
+    int retryWait;    // the wait before it
+    int responseWait; // the wait between the LoginResponse and its first read
+};
+
+bool readReply(DeviceLink &link, const MonitorWaits &w, QByteArray *reply)
+{
+    if (!w.secondRead)
+        return link.ReceivePacket(reply, false);
+    return link.receiveOrRetry(reply, false, w.retryWait, true);
+}
+
+Outcome monitorLogin(DeviceLink &link, const QString &password, const MonitorWaits &w)
+{
+    if (!link.destinationIsDevice())
+        return {Status::NotDevice, {}};
+    link.setSendLength(packet::MainLength);
+    link.SendPacket(packet::makeRequest(packet::LoginRequest, packet::MainLength), packet::MonitorPort);
+    link.wait(RequestWait);
+    QByteArray reply;
+    if (!readReply(link, w, &reply))
+        return {Status::NoReply, {}};
+    // Only a real challenge goes on: a record handed out without a login,
+    // or a verdict on a digest never sent, is no answer to this login.
+    const ChallengeStep step = classifyChallenge(reply, packet::LoginChallenge);
+    if (step.kind != ChallengeStep::Challenge) {
+        const Outcome o = outcomeOf(step);
+        return o.status == Status::Blocked ? o : Outcome{Status::Refused, reply};
+    }
+
+    QByteArray digest = step.bytes;
+    passwordDigest(link, &digest, password, false);
+    QByteArray response = packet::makeRequest(packet::LoginResponse, packet::MainLength);
+    response.replace(packet::ChallengeOffset, packet::DigestSize, digest);
+    link.SendPacket(response, packet::MonitorPort);
+    link.wait(w.responseWait);
+    if (!readReply(link, w, &reply))
+        return {Status::NoReply, {}};
+    if (packet::isMessage(reply, packet::LoginAccepted)) {
+        // A record cut short is no record: the window would show zeros as values.
+        if (reply.size() < packet::DataOffset + packet::ImageSize)
+            return {Status::NoReply, reply};
+        return {Status::Done, reply.mid(packet::DataOffset, packet::ImageSize)};
+    }
+    return loginVerdict(reply);
+}
+} // namespace
+
+Outcome monitorFirstRecord(DeviceLink &link, const QString &password)
+{
+    link.clearMisses();
+    return monitorLogin(link, password, {true, 1000, 500});
+}
+
+Outcome monitorRefreshSample(DeviceLink &link, const QString &password, int refreshMisses)
+{
+    return monitorLogin(link, password, {refreshMisses >= RefreshMissesBeforeRetry, 500, 200});
+}
+
+Outcome monitorBackgroundSample(DeviceLink &link, const QString &password)
+{
+    return monitorLogin(link, password, {true, 1000, 500});
+}
+} // namespace exch

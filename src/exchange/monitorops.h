@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+#include "exchange/outcome.h"
+
+class DeviceLink;
+
+namespace exch
+{
+// The three monitor logins of the main window, on its link (the destination
+// the current device) and MonitorPort: a LoginRequest through SendPacket and
+// a further 200 ms wait, a read; only a real LoginChallenge goes on; the
+// LoginResponse through SendPacket, a wait, a read. They differ in their
+// waits and second reads only. Each returns:
+//   Done          data: the 1200-byte monitor record (the answer's bytes 3..1202)
+//   WrongPassword the password was refused
+//   Blocked       data: the 16-byte key code (in place of the challenge or after the digest)
+//   Refused       the device answered, but with no challenge or with no verdict
+//                 (data: the datagram): a datagram was read, nothing more happens
+//   NoReply       the last read found nothing (the link's no-reply rule has acted
+//                 on it), or a LoginAccepted too short to hold the whole record
+//                 (data: that datagram)
+//   NotDevice     the destination is no single device; nothing was sent
+
+// "&Monitor": clears missCount; after each request a read and, when it found
+// nothing, strict mode, a wait of 1000 ms and a reported read; 500 ms before
+// the reply to the LoginResponse is read.
+Outcome monitorFirstRecord(DeviceLink &link, const QString &password);
+
+// The refresh tick: a second (strict, reported) read after 500 ms only once
+// refreshMisses has reached 3; 200 ms before the reply to the LoginResponse
+// is read. NoReply is the tick that adds one to refreshMisses.
+Outcome monitorRefreshSample(DeviceLink &link, const QString &password, int refreshMisses);
+
+// Background logging's tick: as "&Monitor", without clearing missCount.
+Outcome monitorBackgroundSample(DeviceLink &link, const QString &password);
+} // namespace exch

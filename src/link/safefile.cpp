@@ -1,0 +1,214 @@
+#include "link/safefile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+bool fail(QString *reason, const QString &why)
+{
+    if (reason)
+        *reason = why;
+    return false;
+}
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString notRegular()
+{
+    return QStringLiteral("not a regular file");
+}
+
+// A file system that cannot sync says so with EINVAL; that is no failure
+// of the write itself.
+bool syncToDisk(int fd, int *error)
+{
+    if (::fsync(fd) == 0 || errno == EINVAL)
+        return true;
+    *error = errno;
+    return false;
+}
+
+bool writeAllAt(int fd, const char *data, qint64 size, int *error)
+{
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(fd, data + done, size_t(size - done), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *error = n < 0 ? errno : EIO;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+bool readAll(int fd, qint64 size, QByteArray &out, int *error)
+{
+    out.resize(size);
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, out.data() + done, size_t(size - done), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *error = errno;
+            return false;
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    out.resize(done);
+    return true;
+}
+
+// Opens without waiting for a FIFO's other end, then keeps the descriptor
+// only when it is a regular file. Returns -1 with the reason otherwise.
+int openRegular(const QString &path, int flags, QString *reason)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) {
+        fail(reason, systemError(errno));
+        return -1;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        fail(reason, notRegular());
+        return -1;
+    }
+    // Regular files never block; clear the flag so later reads and writes
+    // behave as usual.
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status >= 0)
+        ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    return fd;
+}
+
+// The old content goes back over the file after a failed in-place write.
+// It fits in the blocks it had before, so this works on a full disk too.
+void restore(int fd, const QByteArray &old)
+{
+    int ignored = 0;
+    writeAllAt(fd, old.constData(), old.size(), &ignored);
+    if (::ftruncate(fd, off_t(old.size())) != 0)
+        return;
+    syncToDisk(fd, &ignored);
+}
+
+bool writeInPlace(const QString &path, const QByteArray &data, QString *reason)
+{
+    const int fd = openRegular(path, O_RDWR, reason);
+    if (fd < 0)
+        return false;
+    int error = 0;
+    struct stat st;
+    QByteArray old;
+    if (::fstat(fd, &st) != 0 || !readAll(fd, st.st_size, old, &error)) {
+        if (error == 0)
+            error = errno;
+        ::close(fd);
+        return fail(reason, systemError(error));
+    }
+    if (!writeAllAt(fd, data.constData(), data.size(), &error) || ::ftruncate(fd, off_t(data.size())) != 0 ||
+        !syncToDisk(fd, &error)) {
+        if (error == 0)
+            error = errno;
+        restore(fd, old);
+        ::close(fd);
+        return fail(reason, systemError(error));
+    }
+    if (::close(fd) != 0)
+        return fail(reason, systemError(errno));
+    return true;
+}
+} // namespace
+
+FileKind fileKind(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return FileKind::Missing;
+    return info.isFile() ? FileKind::Regular : FileKind::Other;
+}
+
+bool openRegularFile(QFile &file, const QString &path, QIODevice::OpenMode mode, QString *reason)
+{
+    const bool reads = mode.testFlag(QIODevice::ReadOnly);
+    const bool writes = mode.testFlag(QIODevice::WriteOnly);
+    if (!reads && !writes)
+        return fail(reason, QStringLiteral("no open mode"));
+    int flags = reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY;
+    if (writes && !mode.testFlag(QIODevice::ExistingOnly))
+        flags |= O_CREAT;
+    if (writes && mode.testFlag(QIODevice::NewOnly))
+        flags |= O_EXCL;
+    if (mode.testFlag(QIODevice::Append))
+        flags |= O_APPEND;
+    // As with QFile: WriteOnly alone empties the file.
+    const bool truncate = mode.testFlag(QIODevice::Truncate) ||
+                          (writes && !reads && !mode.testFlag(QIODevice::Append) && !mode.testFlag(QIODevice::NewOnly));
+
+    const int fd = openRegular(path, flags, reason);
+    if (fd < 0)
+        return false;
+    if (truncate && ::ftruncate(fd, 0) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return fail(reason, systemError(error));
+    }
+    file.setFileName(path);
+    const QIODevice::OpenMode handleMode =
+        mode & ~(QIODevice::Truncate | QIODevice::NewOnly | QIODevice::ExistingOnly | QIODevice::Unbuffered);
+    if (!file.open(fd, handleMode, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail(reason, file.errorString());
+    }
+    return true;
+}
+
+bool writeWholeFile(const QString &path, const QByteArray &data, QString *reason)
+{
+    const FileKind kind = fileKind(path);
+    if (kind == FileKind::Other)
+        return fail(reason, notRegular());
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        // No temporary file beside the target: write the target itself,
+        // when there is one.
+        if (kind == FileKind::Missing)
+            return fail(reason, file.errorString());
+        return writeInPlace(path, data, reason);
+    }
+    // QSaveFile::write() only fills a buffer and commit() renames even after
+    // a failed flush, so every step is checked here before the rename.
+    int error = 0;
+    if (file.write(data) != data.size() || !file.flush()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return fail(reason, why);
+    }
+    if (!syncToDisk(file.handle(), &error)) {
+        file.cancelWriting();
+        return fail(reason, systemError(error));
+    }
+    if (!file.commit())
+        return fail(reason, file.errorString());
+    return true;
+}

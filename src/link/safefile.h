@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+class QFile;
+
+// The tool's own files (the settings file, scan tables, logs) are small
+// regular files. Everything that opens or writes one goes through here, so
+// that a FIFO, a device or a folder in a file's place never blocks the
+// program in open() or gets replaced, and a failed write never leaves less
+// than the old file behind.
+
+enum class FileKind
+{
+    Missing,
+    Regular, // a regular file, also when reached through a symbolic link
+    Other    // a folder, a FIFO, a device, a socket
+};
+FileKind fileKind(const QString &path);
+
+// Opens path into file only when it is a regular file; a mode that writes
+// also creates a missing one (unless ExistingOnly). Never waits for the
+// other end of a FIFO. WriteOnly alone empties the file, as QFile does, but
+// only after the file was found to be a regular one. On failure returns
+// false with why in reason (when given) and leaves file closed.
+bool openRegularFile(QFile &file, const QString &path, QIODevice::OpenMode mode, QString *reason = nullptr);
+
+// Replaces the file at path with data, or leaves it exactly as it was.
+// The new content is written beside the target, flushed and synced before
+// it replaces the old file. Where no file can be made beside an existing
+// target (a folder the user may not write into), the target is overwritten
+// in place instead, checked, and put back as it was when that fails. A
+// target that is not a regular file is refused. False with why in reason
+// (when given) whenever the new content is not the file's content now.
+bool writeWholeFile(const QString &path, const QByteArray &data, QString *reason = nullptr);

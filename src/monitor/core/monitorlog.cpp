@@ -1,0 +1,125 @@
+#include "monitor/core/monitorlog.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstring>
+
+#include "monitor/core/monitorrecord.h"
+
+namespace monlog
+{
+namespace
+{
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("Monitor", text);
+}
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+QString notALog(const QString &path)
+{
+    return tr("File %1\nisn't valid monitor log file.").arg(path);
+}
+
+QString recordUnreadable(qint64 index, const QString &path)
+{
+    return tr("Record %1 of file %2\ncan't be read.").arg(index + 1).arg(path);
+}
+} // namespace
+
+QByteArray logRecord(const unsigned char *monitorRecord)
+{
+    QByteArray record(RecordSize, '\0');
+    std::memcpy(record.data(), monitorRecord, AddressOffset);
+    std::memcpy(record.data() + AddressOffset, monitorRecord + monrec::off::Address, 4);
+    return record;
+}
+
+bool appendRecord(const QString &path, const QByteArray &record, QString *error)
+{
+    if (record.size() != RecordSize) {
+        setError(error, tr("File %1\ncan't be written.").arg(path));
+        return false;
+    }
+    const QFileInfo info(path);
+    // Opening a pipe would block, and anything but a log must not grow.
+    if ((info.exists() && !info.isFile()) || (info.isSymLink() && !info.exists())) {
+        setError(error, notALog(path));
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        setError(error, tr("File %1\ncan't be written.").arg(path));
+        return false;
+    }
+    const qint64 before = file.size();
+    if (before % RecordSize != 0) {
+        setError(error, notALog(path));
+        return false;
+    }
+    if (file.write(record) != RecordSize) {
+        // A full disk may have taken part of the record: take it back.
+        file.resize(before);
+        setError(error, tr("File %1\ncan't be written.").arg(path));
+        return false;
+    }
+    return true;
+}
+
+qint64 recordCount(const QString &path, QString *error)
+{
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        setError(error, tr("File %1\ncan't be read.").arg(path));
+        return -1;
+    }
+    if (!info.isFile()) {
+        setError(error, notALog(path));
+        return -1;
+    }
+    const qint64 size = info.size();
+    if (size == 0) {
+        setError(error, tr("File %1\nhas zero length.").arg(path));
+        return -1;
+    }
+    if (size % RecordSize != 0) {
+        setError(error, notALog(path));
+        return -1;
+    }
+    return size / RecordSize;
+}
+
+bool readRecord(QIODevice *device, qint64 index, unsigned char *out, QString *error, const QString &name)
+{
+    char record[RecordSize];
+    if (index < 0 || !device->isReadable() || (index + 1) * RecordSize > device->size() ||
+        !device->seek(index * RecordSize) || device->read(record, RecordSize) != RecordSize) {
+        setError(error, recordUnreadable(index, name));
+        return false;
+    }
+    std::memcpy(out, record, RecordSize);
+    return true;
+}
+
+bool readRecord(const QString &path, qint64 index, unsigned char *out, QString *error)
+{
+    // The file may have gone or changed since the replay began.
+    if (!QFileInfo(path).isFile()) {
+        setError(error, recordUnreadable(index, path));
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(error, recordUnreadable(index, path));
+        return false;
+    }
+    return readRecord(&file, index, out, error, path);
+}
+} // namespace monlog

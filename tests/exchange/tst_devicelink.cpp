@@ -1,0 +1,433 @@
+// The link's own rules (sends, waits, reads, the no-reply rule, packet
+// timers), driven against the emulated device with no window at all.
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+#include "exchange/challenge.h"
+#include "exchange/devicelink.h"
+#include "exchangefixture.h"
+#include "link/devicepacket.h"
+#include "link/devicesocket.h"
+
+using exch::PacketSlot;
+using exch::ReceiveMode;
+
+namespace
+{
+QByteArray loginRequest()
+{
+    return packet::makeRequest(packet::LoginRequest, packet::MainLength);
+}
+
+QByteArray infoRequest()
+{
+    return packet::makeRequest(packet::InfoRequest, packet::MainLength);
+}
+
+// Every gaveUp(report) the link emits, in order.
+QList<bool> gaveUps(const QSignalSpy &spy)
+{
+    QList<bool> out;
+    for (const QList<QVariant> &args : spy)
+        out << args.at(0).toBool();
+    return out;
+}
+} // namespace
+
+class TestDeviceLink : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void readsWholeDatagrams_data();
+    void readsWholeDatagrams();
+    void noReplyRule_data();
+    void noReplyRule();
+    void retryReportsOnce_data();
+    void retryReportsOnce();
+    void otherSenderDroppedWithinWait_data();
+    void otherSenderDroppedWithinWait();
+    void sendPacketWaitsThenStartsSlot_data();
+    void sendPacketWaitsThenStartsSlot();
+    void lateReplyTakenByPacketTimer();
+    void stopPacketTimers();
+    void failedSendFailsThatSendOnly();
+    void receiveWithRetries_data();
+    void receiveWithRetries();
+
+private:
+    void hook(const QString &rest);
+    std::unique_ptr<EmulatorProcess> m_emu;
+};
+
+void TestDeviceLink::initTestCase()
+{
+    QVERIFY2(broadcastRouteIsLoopback(), "run through tests/netns-run.sh: the broadcast must stay on loopback");
+}
+
+void TestDeviceLink::init()
+{
+    m_emu = std::make_unique<EmulatorProcess>();
+    QVERIFY2(m_emu->start({fixture::deviceText()}), qPrintable(m_emu->errorString()));
+}
+
+void TestDeviceLink::cleanup()
+{
+    m_emu.reset();
+}
+
+void TestDeviceLink::hook(const QString &rest)
+{
+    const QString reply = m_emu->command(QStringLiteral("hook 127.0.0.2 ") + rest);
+    QVERIFY2(reply.startsWith(QLatin1String("ok")), qPrintable(reply));
+}
+
+void TestDeviceLink::readsWholeDatagrams_data()
+{
+    QTest::addColumn<QString>("hookText");
+    QTest::addColumn<int>("readSize");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<QByteArray>("expected");
+
+    // A DeviceInfo-like reply of 1203 bytes whose last three bytes are not zero.
+    QByteArray full(packet::MainLength, '\0');
+    full[0] = 73;
+    full[3] = 127;
+    full[6] = 2;
+    full[1200] = char(0xAA);
+    full[1201] = char(0xBB);
+    full[1202] = char(0xCC);
+    QTest::newRow("1203 bytes, the last three count")
+        << QStringLiteral("device 73,0,0 replace hex:") + QString::fromLatin1(full.toHex()) << 2048 << true << full;
+    QTest::newRow("longer than the read size")
+        << QStringLiteral("device 73,0,0 length 3000") << 2048 << true << QByteArray();
+    QTest::newRow("the editor reads 4096")
+        << QStringLiteral("device 73,0,0 length 3000") << 4096 << true << QByteArray();
+    QTest::newRow("3 bytes is a reply") << QStringLiteral("device 73,0,0 length 3") << 2048 << true
+                                        << QByteArray("\x49\x00\x00", 3);
+    QTest::newRow("2 bytes is no reply") << QStringLiteral("device 73,0,0 length 2") << 2048 << false << QByteArray();
+    QTest::newRow("empty is no reply") << QStringLiteral("device 73,0,0 length 0") << 2048 << false << QByteArray();
+}
+
+void TestDeviceLink::readsWholeDatagrams()
+{
+    QFETCH(QString, hookText);
+    QFETCH(int, readSize);
+    QFETCH(bool, read);
+    QFETCH(QByteArray, expected);
+    hook(hookText);
+
+    DeviceLink link(nullptr, packet::MainLength, readSize);
+    link.setDestination(fixture::Device);
+    QSignalSpy gaveUp(&link, &DeviceLink::gaveUp);
+    link.lastReply().fill('x');
+    QCOMPARE(link.sendRaw(infoRequest(), packet::DevicePort), qint64(packet::MainLength));
+    QVERIFY2(link.wait(1000), "the device answers every InfoRequest");
+    QByteArray out;
+    QCOMPARE(link.ReceivePacket(&out, true), read);
+    if (!read) {
+        QVERIFY2(gaveUp.isEmpty(), "a tolerant read with missCount 0 gives nothing up");
+        return;
+    }
+    if (!expected.isEmpty())
+        QCOMPARE(out, expected);
+    else
+        QCOMPARE(out.size(), qMin(3000, readSize));
+    QVERIFY2(link.lastReply() == QByteArray(DeviceLink::BufferSize, '\0'), "a successful read clears lastReply");
+}
+
+void TestDeviceLink::noReplyRule_data()
+{
+    QTest::addColumn<bool>("strict");
+    QTest::addColumn<int>("missBefore");
+    QTest::addColumn<bool>("report");
+    QTest::addColumn<bool>("givesUp");
+    QTest::addColumn<int>("missAfter");
+
+    QTest::newRow("strict, not reported") << true << 0 << false << true << 51;
+    QTest::newRow("strict, reported") << true << 0 << true << true << 51;
+    QTest::newRow("tolerant at 10") << false << 10 << true << false << 10;
+    QTest::newRow("tolerant at 50") << false << 50 << true << false << 50;
+    QTest::newRow("tolerant above 50, reported again") << false << 51 << true << true << 51;
+    QTest::newRow("tolerant above 50, not reported") << false << 60 << false << true << 60;
+}
+
+void TestDeviceLink::noReplyRule()
+{
+    QFETCH(bool, strict);
+    QFETCH(int, missBefore);
+    QFETCH(bool, report);
+    QFETCH(bool, givesUp);
+    QFETCH(int, missAfter);
+
+    DeviceLink link;
+    link.setDestination(fixture::Device);
+    link.setMode(strict ? ReceiveMode::Strict : ReceiveMode::Tolerant);
+    link.setMissCount(std::uint16_t(missBefore));
+    link.startPacketTimer(PacketSlot::ConfigReply);
+    QSignalSpy gaveUp(&link, &DeviceLink::gaveUp);
+
+    QByteArray out("untouched");
+    QVERIFY(!link.ReceivePacket(&out, report));
+    QCOMPARE(out, QByteArray("untouched"));
+    QCOMPARE(int(link.missCount()), missAfter);
+    if (givesUp) {
+        QCOMPARE(gaveUps(gaveUp), QList<bool>{report});
+        QVERIFY2(!link.packetTimerRunning(PacketSlot::ConfigReply), "giving up stops the packet timers");
+        QVERIFY2(link.mode() == ReceiveMode::Tolerant, "giving up leaves the link tolerant");
+    } else {
+        QVERIFY2(gaveUp.isEmpty(), "this failed read changes nothing");
+        QVERIFY(link.packetTimerRunning(PacketSlot::ConfigReply));
+        QVERIFY(link.mode() == ReceiveMode::Tolerant);
+    }
+}
+
+void TestDeviceLink::retryReportsOnce_data()
+{
+    QTest::addColumn<QString>("hookText");
+    QTest::addColumn<QList<bool>>("expectedGaveUps");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("silent device") << QStringLiteral("device 1,0,1 drop") << QList<bool>{false, true} << false;
+    QTest::newRow("answer within the retry's wait")
+        << QStringLiteral("device 1,0,1 delay 300") << QList<bool>{false} << true;
+}
+
+void TestDeviceLink::retryReportsOnce()
+{
+    QFETCH(QString, hookText);
+    QFETCH(QList<bool>, expectedGaveUps);
+    QFETCH(bool, read);
+    hook(hookText);
+
+    // The configuration read's pattern: strict, a silent first read, then a
+    // reported one after 500 ms. The first gives up without a message, the
+    // second reports once.
+    DeviceLink link;
+    link.setDestination(fixture::Device);
+    QSignalSpy gaveUp(&link, &DeviceLink::gaveUp);
+    link.sendRaw(loginRequest(), packet::DevicePort);
+    link.setMode(ReceiveMode::Strict);
+    QElapsedTimer t;
+    t.start();
+    QByteArray out;
+    QCOMPARE(link.receiveOrRetry(&out, false, 500, true), read);
+    QCOMPARE(gaveUps(gaveUp), expectedGaveUps);
+    if (read)
+        QVERIFY(packet::isMessage(out, packet::LoginChallenge));
+    else
+        QVERIFY2(t.elapsed() >= 490 && t.elapsed() < 800, qPrintable(QString::number(t.elapsed())));
+}
+
+void TestDeviceLink::otherSenderDroppedWithinWait_data()
+{
+    QTest::addColumn<QString>("hookText");
+    QTest::addColumn<bool>("deviceAnswers");
+    QTest::newRow("the device answers after another sender")
+        << QStringLiteral("device 73,0,0 extra-other 73,0,0,127,0,0,9") << true;
+    QTest::newRow("only another sender answers")
+        << QStringLiteral("device 73,0,0 extra-other 73,0,0,127,0,0,9") << false;
+}
+
+void TestDeviceLink::otherSenderDroppedWithinWait()
+{
+    QFETCH(QString, hookText);
+    QFETCH(bool, deviceAnswers);
+    hook(hookText);
+    if (!deviceAnswers)
+        hook(QStringLiteral("device 73,0,0 lose"));
+
+    DeviceLink link;
+    link.setDestination(fixture::Device);
+    QElapsedTimer t;
+    t.start();
+    link.sendRaw(infoRequest(), packet::DevicePort);
+    QCOMPARE(link.wait(400), deviceAnswers);
+    const qint64 waited = t.elapsed();
+    QByteArray out;
+    QCOMPARE(link.ReceivePacket(&out, false), deviceAnswers);
+    if (deviceAnswers) {
+        QVERIFY2(waited < 200,
+                 qPrintable(QStringLiteral("the device's answer ended the wait after %1 ms").arg(waited)));
+        QCOMPARE(out.mid(3, 4), QByteArray("\x7f\x00\x00\x02", 4));
+    } else {
+        QVERIFY2(waited >= 390 && waited < 600,
+                 qPrintable(QStringLiteral("another sender's datagram ended the wait after %1 ms").arg(waited)));
+    }
+    QVERIFY2(!link.readDatagram(&out), "the other sender's datagram is dropped, not kept for a later read");
+    QCOMPARE(link.socket()->queuedCount(), 0);
+}
+
+void TestDeviceLink::sendPacketWaitsThenStartsSlot_data()
+{
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<bool>("silent");
+    QTest::newRow("no slot, silent device") << int(PacketSlot::None) << true;
+    QTest::newRow("slot 3, silent device") << int(PacketSlot::ConfigReply) << true;
+    QTest::newRow("slot 3, the answer ends the wait") << int(PacketSlot::ConfigReply) << false;
+}
+
+void TestDeviceLink::sendPacketWaitsThenStartsSlot()
+{
+    QFETCH(int, slot);
+    QFETCH(bool, silent);
+    if (silent)
+        hook(QStringLiteral("device 1,0,1 drop"));
+
+    DeviceLink link;
+    link.setDestination(fixture::Device);
+    int ticks = 0;
+    connect(&link, &DeviceLink::packetTick, this, [&ticks](PacketSlot s) {
+        if (s == PacketSlot::ConfigReply)
+            ++ticks;
+    });
+    QElapsedTimer t;
+    t.start();
+    // A short request is padded with zeros to the send length.
+    QVERIFY(link.SendPacket(QByteArray("\x01\x00\x01", 3), packet::DevicePort, PacketSlot(slot)));
+    const qint64 waited = t.elapsed();
+    if (silent)
+        QVERIFY2(waited >= 190 && waited < 400, qPrintable(QStringLiteral("SendPacket waited %1 ms").arg(waited)));
+    else
+        QVERIFY2(waited < 150, qPrintable(QStringLiteral("SendPacket waited %1 ms for a waiting answer").arg(waited)));
+    QCOMPARE(link.packetTimerRunning(PacketSlot::ConfigReply), slot != int(PacketSlot::None));
+
+    const auto sent = fixture::received(*m_emu, 1, 1);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.at(0).bytes.size(), packet::MainLength);
+    QVERIFY(fixture::zeroFrom(sent.at(0).bytes, 3));
+    if (!silent) {
+        QByteArray out;
+        QVERIFY2(link.ReceivePacket(&out, false), "SendPacket waits for the answer but leaves it to be read");
+        QVERIFY(packet::isMessage(out, packet::LoginChallenge));
+    }
+    QTest::qWait(450);
+    if (slot == int(PacketSlot::None))
+        QCOMPARE(ticks, 0);
+    else
+        QVERIFY2(ticks >= 2 && ticks <= 5, qPrintable(QStringLiteral("%1 ticks in 450 ms").arg(ticks)));
+}
+
+void TestDeviceLink::lateReplyTakenByPacketTimer()
+{
+    hook(QStringLiteral("device 1,0,1 delay 450"));
+    DeviceLink link;
+    link.setDestination(fixture::Device);
+    QByteArray late;
+    int ticks = 0;
+    qint64 tookAt = -1;
+    QElapsedTimer t;
+    connect(&link, &DeviceLink::packetTick, this, [&](PacketSlot s) {
+        QCOMPARE(s, PacketSlot::ConfigReply);
+        ++ticks;
+        if (link.readDatagram(&late)) {
+            tookAt = t.elapsed();
+            link.StopPacketTimers();
+        }
+    });
+    t.start();
+    link.SendPacket(loginRequest(), packet::DevicePort, PacketSlot::ConfigReply);
+    QByteArray out;
+    QVERIFY2(!link.ReceivePacket(&out, false), "the answer is late");
+    QTRY_VERIFY_WITH_TIMEOUT(tookAt >= 0, 3000);
+    QVERIFY(packet::isMessage(late, packet::LoginChallenge));
+    QVERIFY2(tookAt >= 440 && tookAt < 800, qPrintable(QStringLiteral("taken after %1 ms").arg(tookAt)));
+    QVERIFY2(ticks >= 2, qPrintable(QStringLiteral("%1 ticks").arg(ticks)));
+    QVERIFY(!link.packetTimerRunning(PacketSlot::ConfigReply));
+    const int before = ticks;
+    QTest::qWait(250);
+    QCOMPARE(ticks, before);
+}
+
+void TestDeviceLink::stopPacketTimers()
+{
+    DeviceLink link;
+    link.StopPacketTimers(); // none running: nothing to do
+    int ticks = 0;
+    connect(&link, &DeviceLink::packetTick, this, [&ticks](PacketSlot) { ++ticks; });
+    const PacketSlot all[] = {PacketSlot(0),
+                              PacketSlot::ConfigReply,
+                              PacketSlot::NewAddressRescan,
+                              PacketSlot::FirmwarePump,
+                              PacketSlot::DefaultsRescan,
+                              PacketSlot(7)};
+    for (PacketSlot s : all)
+        link.startPacketTimer(s, 50);
+    for (PacketSlot s : all)
+        QVERIFY(link.packetTimerRunning(s));
+    link.StopPacketTimers();
+    for (int i = 0; i < exch::PacketSlotCount; ++i)
+        QVERIFY2(!link.packetTimerRunning(PacketSlot(i)), "every slot is none after StopPacketTimers");
+    QTest::qWait(200);
+    QCOMPARE(ticks, 0);
+}
+
+void TestDeviceLink::failedSendFailsThatSendOnly()
+{
+    DeviceLink link;
+    link.setDestination(fixture::Device);
+    // A search's broadcast on a host without a route for it fails...
+    QVERIFY2(fixture::ipRoute({QStringLiteral("del"), QStringLiteral("255.255.255.255/32")}),
+             "the test runs as its namespace's root");
+    const qint64 sent = link.sendTo(infoRequest(), DeviceSocket::Broadcast, packet::DevicePort);
+    QVERIFY(fixture::ipRoute({QStringLiteral("add"), QStringLiteral("255.255.255.255/32"), QStringLiteral("dev"),
+                              QStringLiteral("lo"), QStringLiteral("src"), QStringLiteral("127.0.0.1")}));
+    QCOMPARE(sent, qint64(-1));
+    // ...and the next exchange with one device works as ever.
+    const exch::ChallengeStep step = exch::requestChallenge(link, packet::DevicePort, 200, 500);
+    QVERIFY2(step.kind == exch::ChallengeStep::Challenge, "a failed send must not stop later reads");
+    QVERIFY(!link.socket()->hasError());
+}
+
+void TestDeviceLink::receiveWithRetries_data()
+{
+    QTest::addColumn<int>("retries");
+    QTest::addColumn<int>("retryWait");
+    QTest::addColumn<int>("delay"); // -1: the device drops the request
+    QTest::addColumn<int>("minMs");
+    QTest::addColumn<int>("maxMs");
+
+    QTest::newRow("editor, silent") << 1 << 800 << -1 << 790 << 1000;
+    QTest::newRow("editor, answer in the second read") << 1 << 800 << 300 << 290 << 500;
+    QTest::newRow("monitor error log, silent") << 5 << 100 << -1 << 490 << 700;
+    QTest::newRow("monitor success log, silent") << 3 << 100 << -1 << 290 << 500;
+    QTest::newRow("monitor, answer in a later read") << 5 << 100 << 250 << 240 << 450;
+    QTest::newRow("monitor, answer after the last read") << 3 << 100 << 450 << 290 << 500;
+}
+
+void TestDeviceLink::receiveWithRetries()
+{
+    QFETCH(int, retries);
+    QFETCH(int, retryWait);
+    QFETCH(int, delay);
+    QFETCH(int, minMs);
+    QFETCH(int, maxMs);
+    hook(delay < 0 ? QStringLiteral("device 73,0,0 drop") : QStringLiteral("device 73,0,0 delay %1").arg(delay));
+
+    DeviceLink *link = DeviceLink::forEditor(this);
+    link->setDestination(fixture::Device);
+    QSignalSpy gaveUp(link, &DeviceLink::gaveUp);
+    QElapsedTimer t;
+    t.start();
+    link->sendRaw(infoRequest(), packet::DevicePort);
+    QByteArray out;
+    const bool got = link->receiveWithRetries(&out, retries, retryWait);
+    const qint64 took = t.elapsed();
+    QCOMPARE(got, delay >= 0 && delay < retries * retryWait);
+    QVERIFY2(took >= minMs && took < maxMs, qPrintable(QStringLiteral("took %1 ms").arg(took)));
+    QVERIFY2(gaveUp.isEmpty() && link->missCount() == 0 && link->mode() == ReceiveMode::Tolerant,
+             "the editor's and the monitor's receive have no no-reply rule");
+    if (got)
+        QCOMPARE(out.size(), packet::MainLength);
+    const auto sent = fixture::received(*m_emu, 73, 0);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.at(0).bytes.size(), packet::EditorLength);
+    delete link;
+}
+
+QTEST_GUILESS_MAIN(TestDeviceLink)
+#include "tst_devicelink.moc"

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Files for tests: whole-file reads and writes, the area's fixtures and a
+// working folder of each test's own.
+
+inline QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Creates or replaces path with exactly data.
+inline bool putFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
+}
+
+#ifdef TARV_FIXTURES
+// A fixture of the test area (TARV_FIXTURES is its fixtures folder).
+inline QString fixture(const char *name)
+{
+    return QStringLiteral(TARV_FIXTURES "/") + QLatin1String(name);
+}
+
+// A writable copy of a fixture at to, replacing what was there.
+inline bool copyFixture(const char *name, const QString &to)
+{
+    QFile::remove(to);
+    return QFile::copy(fixture(name), to) && QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
+}
+#endif
+
+// Makes a folder inside dir named after the running test function and data
+// row, and makes it the working directory, so that each test starts without
+// the files of the others. Returns its path, or an empty string.
+inline QString enterTestFolder(const QTemporaryDir &dir)
+{
+    const QString folder =
+        dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) + QString::fromLatin1(QTest::currentDataTag()));
+    if (!QDir().mkpath(folder) || !QDir::setCurrent(folder))
+        return QString();
+    return folder;
+}
