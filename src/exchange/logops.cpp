@@ -20,6 +20,7 @@ QByteArray pageBuffer(const QByteArray &datagram, int size)
 
 bool sendAndReceive(DeviceLink &link, const QByteArray &request, const LogWaits &w, QByteArray *reply)
 {
+    link.discardPending();
     link.sendRaw(request, packet::MonitorPort);
     link.wait(w.sendWait);
     return link.receiveWithRetries(reply, w.retries, w.retryWait);

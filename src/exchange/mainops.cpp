@@ -64,6 +64,7 @@ Outcome probeDevice(DeviceLink &link, std::uint32_t address)
     if (!aimAt(link, address))
         return {Status::NotDevice, {}};
     link.setSendLength(packet::MainLength);
+    link.discardPending();
     link.SendPacket(packet::makeRequest(packet::LoginRequest, packet::MainLength), packet::DevicePort);
     link.setMode(ReceiveMode::Strict);
     QByteArray reply;
@@ -130,6 +131,7 @@ Outcome sendRecovery(DeviceLink &link, std::uint32_t address, const QString &seq
     unsigned char code[16];
     recoveryCode(sequence, code);
     link.setSendLength(packet::MainLength);
+    link.discardPending();
     link.SendPacket(withData(packet::RecoveryRequest, QByteArray(reinterpret_cast<char *>(code), sizeof code)),
                     packet::DevicePort);
     QByteArray reply;
