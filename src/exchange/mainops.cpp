@@ -70,9 +70,11 @@ Outcome probeDevice(DeviceLink &link, std::uint32_t address)
     QByteArray reply;
     if (!link.receiveOrRetry(&reply, false, 500, true))
         return {Status::NoReply, {}};
-    // The probe only asks whether a device answers logins there: the header decides.
-    if (packet::isMessage(reply, packet::LoginChallenge))
-        return {Status::Done, reply.mid(packet::ChallengeOffset, packet::ChallengeSize)};
+    // The probe asks whether a device answers logins there, by the one
+    // challenge rule: a challenge cut short is no challenge.
+    const ChallengeStep step = classifyChallenge(reply, packet::LoginChallenge);
+    if (step.kind == ChallengeStep::Challenge)
+        return {Status::Done, step.bytes};
     return {Status::Refused, reply};
 }
 
