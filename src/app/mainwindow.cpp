@@ -14,6 +14,7 @@
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
+#include "app/firmwareupload.h"
 #include "dialogs/messageerr.h"
 #include "images/imagecollection.h"
 #include "link/addresstext.h"
@@ -360,6 +361,8 @@ void MainWindow::StopPacketTimers()
             killTimer(id);
         id = NoTimer;
     }
+    if (m_firmware)
+        m_firmware->stopPump();
 }
 
 void MainWindow::setDeviceButtons(bool enabled)

@@ -18,6 +18,7 @@ class QTableWidget;
 class QKeyEvent;
 class QTimerEvent;
 class DeviceSocket;
+class FirmwareUpload;
 class MessageErr;
 class IPtable;
 
@@ -36,6 +37,8 @@ public:
 
     // Exchange layer.
     virtual bool QueryIP(const QString &address, unsigned char *out);
+    // The firmware upload after the warning (mainfirmware.cpp).
+    virtual bool UploadFirmware();
     virtual bool PasswordDigest(unsigned char *code, const QString &password, bool send);
     virtual bool SendPacket(const unsigned char *request, std::uint16_t port, int slot);
     // Reads one datagram from the current destination into out, which must
@@ -206,6 +209,10 @@ private:
     int m_busy = 0;
     qint64 m_queryLength = -1;
     QString m_startupMessage; // shown once the window is up
+
+    // The firmware upload: its dialogs, login and packet pump (mainfirmware.cpp).
+    FirmwareUpload *firmwareUpload();
+    FirmwareUpload *m_firmware = nullptr;
 
     friend class BusyGuard;
 };

@@ -108,6 +108,8 @@ private slots:
     void loginWire();
     void login_data();
     void login();
+    void refusesNoSingleDevice_data();
+    void refusesNoSingleDevice();
     void upload_data();
     void upload();
     void strictModeGivesUpAtTheFirstSilentTick();
@@ -206,6 +208,26 @@ void TestFirmwareOps::login()
                  state.value(QStringLiteral("keyCode")).toString().toUpper().toLatin1());
     if (status == exch::Status::Refused)
         QCOMPARE(exch::isFirmwareRefused(outcome.data), firmwareLogins == 1);
+}
+
+void TestFirmwareOps::refusesNoSingleDevice_data()
+{
+    QTest::addColumn<quint32>("destination");
+    QTest::newRow("255.255.255.255") << 0xFFFFFFFFu;
+    QTest::newRow("0.0.0.0") << 0u;
+    QTest::newRow("224.0.0.1") << 0xE0000001u;
+}
+
+void TestFirmwareOps::refusesNoSingleDevice()
+{
+    QFETCH(quint32, destination);
+    EmulatorProcess emu;
+    QVERIFY2(emu.start({Device}), qPrintable(emu.errorString()));
+    DeviceLink link;
+    link.setDestination(destination);
+    QCOMPARE(exch::firmwareLogin(link, fileOf(100), QStringLiteral("admin")).status, exch::Status::NotDevice);
+    QTest::qWait(100);
+    QVERIFY2(emu.record().isEmpty(), "nothing of an upload is broadcast");
 }
 
 void TestFirmwareOps::upload_data()
