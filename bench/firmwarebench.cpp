@@ -60,10 +60,18 @@ private:
         if (!d || !d->isVisible() || d == m_last)
             return;
         m_last = d;
+        if (!qobject_cast<InfoMessage *>(d) && !qobject_cast<QFileDialog *>(d) && !qobject_cast<Password *>(d))
+            return;
+        // Whatever happens, none of the upload's questions waits for ever.
+        QTimer::singleShot(5000, d, [d] {
+            if (d->isVisible())
+                d->reject();
+        });
         if (auto *q = qobject_cast<InfoMessage *>(d)) {
             q->pushButtonInf1->click();
         } else if (auto *f = qobject_cast<QFileDialog *>(d)) {
-            f->selectFile(m_file);
+            // Typed: selectFile() depends on the folder listing, which fills in later.
+            f->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(m_file);
             static_cast<QDialog *>(f)->accept();
         } else if (auto *p = qobject_cast<Password *>(d)) {
             p->lineEditPasw->setText(QStringLiteral("admin"));

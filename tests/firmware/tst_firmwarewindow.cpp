@@ -65,6 +65,14 @@ private:
         if (!d || !d->isVisible() || d == m_last)
             return;
         m_last = d;
+        if (!qobject_cast<InfoMessage *>(d) && !qobject_cast<QFileDialog *>(d) && !qobject_cast<Password *>(d) &&
+            !qobject_cast<BadPasw *>(d))
+            return;
+        // Whatever happens, none of the upload's questions waits for ever.
+        QTimer::singleShot(5000, d, [d] {
+            if (d->isVisible())
+                d->reject();
+        });
         if (auto *q = qobject_cast<InfoMessage *>(d)) {
             const bool warning = m_questions++ == 0;
             (warning ? m_a->warningText : m_a->versionText) = q->textLabel6->text();
@@ -77,7 +85,9 @@ private:
             if (m_a->file.isEmpty()) {
                 f->reject();
             } else {
-                f->selectFile(m_a->file);
+                // Typed, as a user would: selectFile() depends on the
+                // dialog's folder listing, which fills in later.
+                f->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(m_a->file);
                 static_cast<QDialog *>(f)->accept(); // QFileDialog's own, which checks the name
             }
         } else if (auto *p = qobject_cast<Password *>(d)) {
@@ -224,13 +234,15 @@ void TestFirmwareWindow::uploadsWholeFile()
     QCOMPARE(writing->progressBarWF3->maximum(), 254);
     QTRY_VERIFY_WITH_TIMEOUT(writing->progressBarWF3->value() >= 10, 5000);
 
-    QTRY_VERIFY_WITH_TIMEOUT(visibleWidget<InfoMes2>(QStringLiteral("imse")), 60000);
+    FirmwareUpload *upload = uploadOf(w);
+    QTRY_VERIFY_WITH_TIMEOUT(!upload->pumping(), 60000);
+    QVERIFY2(visibleWidget<InfoMes2>(QStringLiteral("imse")),
+             qPrintable(QStringLiteral("ended at packet %1 with \"%2\"").arg(upload->packetIndex()).arg(errorText(w))));
     QCOMPARE(
         visibleWidget<InfoMes2>(QStringLiteral("imse"))->textLabelIM->text(),
         QStringLiteral("<font color=\"#0000aa\">New firware was uploaded.<br>Please wait for Tarv's restart.</font>"));
     QVERIFY2(!visibleWidget<Writing>(QStringLiteral("Wri")), "the progress dialog goes when the upload is done");
     QCOMPARE(errorText(w), QString());
-    QVERIFY(!uploadOf(w)->pumping());
 
     QByteArray expected = bytes.mid(12);
     expected.append(QByteArray(255 * 1024 - expected.size(), '\0'));
