@@ -5,10 +5,6 @@ void MainWindow::ShowMonitor() {}
 void MainWindow::Configure() {}
 void MainWindow::CloseMon() {}
 void MainWindow::TimerUpdate() {}
-bool MainWindow::Firmware()
-{
-    return false;
-}
 void MainWindow::FromFile() {}
 void MainWindow::MonNextPage() {}
 void MainWindow::MonPrevPage() {}
@@ -17,5 +13,4 @@ void MainWindow::backgroundTick() {}
 void MainWindow::replayTick() {}
 void MainWindow::refreshTick() {}
 void MainWindow::configReplyTick() {}
-void MainWindow::firmwareTick() {}
 void MainWindow::createMonitorWindow() {}

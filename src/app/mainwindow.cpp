@@ -8,6 +8,7 @@
 #include <QTableWidget>
 #include <QTimerEvent>
 
+#include "app/firmwareupload.h"
 #include "dialogs/messageerr.h"
 #include "link/addresstext.h"
 #include "link/devicepacket.h"
@@ -69,7 +70,6 @@ void MainWindow::destroy()
         monitorWindow->hide();
         delete monitorWindow.data();
     }
-    delete writingDialog.data();
     scanTableDialog = nullptr; // a child: goes with the window
     delete mainError;
     mainError = nullptr;
@@ -99,6 +99,9 @@ void MainWindow::StopPacketTimers()
 {
     if (mainLink)
         mainLink->StopPacketTimers();
+    // Whatever stops the packet timers ends a running upload where it is.
+    if (m_firmware)
+        m_firmware->stopPump();
 }
 
 void MainWindow::StopL()

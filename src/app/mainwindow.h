@@ -19,6 +19,7 @@ class QSpinBox;
 class QTableWidget;
 class QKeyEvent;
 class QTimerEvent;
+class FirmwareUpload;
 class MessageErr;
 class IPtable;
 
@@ -38,6 +39,8 @@ public:
     ~MainWindow() override;
 
     virtual bool QueryIP(const QString &address, QByteArray *out);
+    // The firmware upload after the warning (mainfirmware.cpp).
+    virtual bool UploadFirmware();
     // Return mode writes the digest over the 16-byte challenge in code; send
     // mode sends it as a LoginResponse with the ConfigReply packet timer.
     virtual bool PasswordDigest(QByteArray *code, const QString &password, bool send);
@@ -169,7 +172,6 @@ private:
     MessageErr *mainError = nullptr;
     IPtable *scanTableDialog = nullptr;
     QPointer<QDialog> monitorWindow;
-    QPointer<QDialog> writingDialog;
 
     std::uint32_t currentIP = 0xFFFFFFFFu;
     unsigned char currentIPBytes[4] = {};
@@ -204,6 +206,10 @@ private:
 
     int m_busy = 0;
     QString m_startupMessage; // shown once the window is up
+
+    // The firmware upload: its dialogs, login and packet pump (mainfirmware.cpp).
+    FirmwareUpload *firmwareUpload();
+    FirmwareUpload *m_firmware = nullptr;
 
     friend class BusyGuard;
     friend class MainWindowTestAccess;

@@ -24,6 +24,7 @@ class MainWindowTestAccess
 public:
     static DeviceLink &link(MainWindow &w) { return *w.mainLink; }
     static std::uint32_t currentIP(const MainWindow &w) { return w.currentIP; }
+    static void setCurrentIP(MainWindow &w, std::uint32_t address) { w.currentIP = address; }
     static QByteArray currentIPBytes(const MainWindow &w)
     {
         return QByteArray(reinterpret_cast<const char *>(w.currentIPBytes), 4);
