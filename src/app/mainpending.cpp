@@ -2,7 +2,6 @@
 #include "app/mainwindow.h"
 
 void MainWindow::ShowMonitor() {}
-void MainWindow::Configure() {}
 void MainWindow::CloseMon() {}
 void MainWindow::TimerUpdate() {}
 bool MainWindow::Firmware()
@@ -16,6 +15,5 @@ void MainWindow::MonAuto() {}
 void MainWindow::backgroundTick() {}
 void MainWindow::replayTick() {}
 void MainWindow::refreshTick() {}
-void MainWindow::configReplyTick() {}
 void MainWindow::firmwareTick() {}
 void MainWindow::createMonitorWindow() {}
