@@ -29,6 +29,9 @@ void MainWindow::Configure()
 
 bool MainWindow::ReadConfig()
 {
+    // The current device, wherever the last exchange pointed the link (a
+    // change of address leaves it on the broadcast address).
+    mainLink->setDestination(currentIP);
     const exch::ConfigRead read = exch::readConfig(*mainLink, devicePassword);
     // Pending: something unrelated came first; the slot's ticks take the answer.
     if (!read.pending)
@@ -71,8 +74,10 @@ void MainWindow::configOutcome(const exch::Outcome &outcome)
         StopPacketTimers();
         showError(tr("There is no reply from tarv device.\nPlease check connection and power source."), 100, 10, 10);
         break;
-    case exch::Status::Refused:
     case exch::Status::NotDevice:
+        requireDevice();
+        break;
+    case exch::Status::Refused:
         break;
     }
 }

@@ -18,6 +18,7 @@
 #include "config/newpas.h"
 #include "config/tconf.h"
 #include "dialogs/badpasw.h"
+#include "dialogs/changeip.h"
 #include "dialogs/infomes2.h"
 #include "exchange/devicelink.h"
 #include "support/mainwindowaccess.h"
@@ -113,6 +114,7 @@ private slots:
     void configureOutcomes_data();
     void configureOutcomes();
     void configureBlockedOpensRecovery();
+    void configureRightAfterAChangeOfAddress();
     void writeOutcomes_data();
     void writeOutcomes();
     void refusedStoreSendsNothing();
@@ -347,6 +349,30 @@ void TestConfigWire::configureBlockedOpensRecovery()
     QVERIFY2(Access::devicePassword(w).isEmpty(), "a blocked device's password is forgotten");
     QVERIFY2(requests(emu, 2, 7).isEmpty(), "Cancel sends no recovery");
     QVERIFY(!Access::link(w).packetTimerRunning(exch::PacketSlot::ConfigReply));
+}
+
+void TestConfigWire::configureRightAfterAChangeOfAddress()
+{
+    EmulatorProcess emu;
+    QVERIFY(startDevice(emu));
+    MainWindow w;
+    const MainWindowWidgets ui(w);
+    ui.lineEditMW1->setText(device());
+    QVERIFY(w.ConnectToIP());
+    // The change of address is broadcast and leaves the link there; the
+    // device keeps its address, and Configure comes before the search.
+    whenShown<ChangeIP>(QStringLiteral("info"), [](ChangeIP *d) {
+        d->lineEditNewIP->setText(device());
+        d->pushButtonN1->click();
+    });
+    QVERIFY(w.IPchan());
+    const auto asked = answerPassword(QStringLiteral("admin"));
+    ui.deviceButtons.at(2)->click();
+    QVERIFY(*asked);
+    QCOMPARE(editors(w).size(), 1);
+    const auto logins = requests(emu, 1, 1);
+    QVERIFY(!logins.isEmpty());
+    QCOMPARE(logins.last().destination.toString(), device());
 }
 
 void TestConfigWire::writeOutcomes_data()
