@@ -2,7 +2,6 @@
 #include "app/mainwindow.h"
 
 void MainWindow::ShowMonitor() {}
-void MainWindow::Configure() {}
 void MainWindow::CloseMon() {}
 void MainWindow::TimerUpdate() {}
 void MainWindow::FromFile() {}
@@ -12,5 +11,4 @@ void MainWindow::MonAuto() {}
 void MainWindow::backgroundTick() {}
 void MainWindow::replayTick() {}
 void MainWindow::refreshTick() {}
-void MainWindow::configReplyTick() {}
 void MainWindow::createMonitorWindow() {}

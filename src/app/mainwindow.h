@@ -10,6 +10,7 @@
 
 #include "exchange/devicelink.h"
 #include "exchange/mainsearch.h"
+#include "exchange/outcome.h"
 #include "link/settingsrecord.h"
 
 class QLabel;
@@ -53,6 +54,12 @@ public:
     virtual bool DebugSettings();
     virtual bool SendRecovery(const QString &sequence);
     void StopPacketTimers();
+
+    // -- Configuration read (mainconfigure.cpp) --
+    // The login that brings the configuration image; false when no
+    // LoginChallenge came back. Configure ignores the result.
+    virtual bool ReadConfig();
+    // -- end of configuration read --
 
 public slots:
     void showIPtable();
@@ -135,6 +142,12 @@ private:
     void replayTick();
     void refreshTick();
     void configReplyTick();
+    // -- Configuration read (mainconfigure.cpp) --
+    // What the window does with a read's outcome, on either path.
+    void configOutcome(const exch::Outcome &outcome);
+    // A new editor for the image, handed everything it needs, shown.
+    void openEditor(const QByteArray &image);
+    // -- end of configuration read --
     void firmwareTick();
 
     void loadSettings();

@@ -38,6 +38,10 @@ public:
     static const SettingsRecord &settings(const MainWindow &w) { return w.settings; }
     static std::uint16_t scanPort(const MainWindow &w) { return w.scanPort; }
     static std::uint16_t passwordCheckPort(const MainWindow &w) { return w.passwordCheckPort; }
+    // The configuration read's tests.
+    static QString devicePassword(const MainWindow &w) { return w.devicePassword; }
+    static QDialog *monitorWindow(const MainWindow &w) { return w.monitorWindow.data(); }
+    static void setMonitorWindow(MainWindow &w, QDialog *window) { w.monitorWindow = window; }
 };
 
 // The main window's widgets that tests drive, found by their object names.
