@@ -1,21 +1,10 @@
 // Commands whose exchanges are not in this build yet.
 #include "app/mainwindow.h"
 
-void MainWindow::ShowMonitor() {}
 void MainWindow::Configure() {}
-void MainWindow::CloseMon() {}
-void MainWindow::TimerUpdate() {}
 bool MainWindow::Firmware()
 {
     return false;
 }
-void MainWindow::FromFile() {}
-void MainWindow::MonNextPage() {}
-void MainWindow::MonPrevPage() {}
-void MainWindow::MonAuto() {}
-void MainWindow::backgroundTick() {}
-void MainWindow::replayTick() {}
-void MainWindow::refreshTick() {}
 void MainWindow::configReplyTick() {}
 void MainWindow::firmwareTick() {}
-void MainWindow::createMonitorWindow() {}
