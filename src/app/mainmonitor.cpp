@@ -267,9 +267,7 @@ void MainWindow::backgroundTick()
     const QString log = monitorLogPath();
     QString error;
     // Like the window's records, each one names its device in bytes 124..127.
-    const bool written = usableLogFile(log, settingsFilePath(settingsFolder)) &&
-                         monlog::appendRecord(log, monlog::logRecord(bytesOf(monitorBuffer)), &error);
-    if (written) {
+    if (monlog::appendRecord(log, monlog::logRecord(bytesOf(monitorBuffer)), &error)) {
         backgroundWriteFailed = false;
         return;
     }
@@ -277,8 +275,5 @@ void MainWindow::backgroundTick()
     if (backgroundWriteFailed)
         return;
     backgroundWriteFailed = true;
-    if (error.isEmpty())
-        checkLogTarget(log);
-    else
-        showError(error, 150, 10, 10);
+    showError(error, 150, 10, 10);
 }

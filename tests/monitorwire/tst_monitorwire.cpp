@@ -66,12 +66,16 @@ private slots:
     void showMonitorOutcomes();
     void refreshEnds_data();
     void refreshEnds();
+    void refreshStaysWithItsDevice();
+    void logNeverGoesIntoTheSettingsFile();
     void backgroundLogging();
     void backgroundWaitsForADevice();
     void backgroundEndsWithASilentDevice();
     void replayRefusesBadFiles_data();
     void replayRefusesBadFiles();
     void replayFileShrinksOrGoes();
+    void replayKeepsItsFile();
+    void autoOnASingleRecord();
     void replayWindowEndsWithTheMainWindow();
 
 private:
@@ -381,6 +385,56 @@ void TestMonitorWire::refreshEnds()
         QVERIFY(Access::devicePassword(w).isEmpty());
 }
 
+void TestMonitorWire::refreshStaysWithItsDevice()
+{
+    QVERIFY(writeSettings({}));
+    EmulatorProcess emu;
+    QVERIFY2(emu.start({deviceText(), QStringLiteral("127.0.0.3")}), qPrintable(emu.errorString()));
+    MainWindow w;
+    QVERIFY(connectDevice(w));
+    MainWindowWidgets::find<QSpinBox>(w, "spinBoxRefr")->setValue(1);
+    answerPassword(QStringLiteral("admin"));
+    w.ShowMonitor();
+    Monitor *m = Access::monitorWindow(w);
+    QVERIFY(m && m->isVisible());
+
+    // Another device becomes the current one while the window watches the first.
+    MainWindowWidgets::find<QLineEdit>(w, "lineEditMW1")->setText(QStringLiteral("127.0.0.3"));
+    w.TimeOut(Access::pingTimer(w));
+    QCOMPARE(Access::currentIP(w), 0x7F000003u);
+    emu.clearRecord();
+    QTRY_VERIFY_WITH_TIMEOUT(received(emu, 1, 3).size() >= 2, 4000);
+    for (const RecordedDatagram &d : emu.record())
+        QCOMPARE(d.destination.toString(), deviceText());
+    QCOMPARE(label(*m, "textLabelMACTIP"), deviceText());
+    QCOMPARE(Access::monitorBuffer(w).mid(monrec::off::Address, 4), DeviceOverlay);
+}
+
+void TestMonitorWire::logNeverGoesIntoTheSettingsFile()
+{
+    // A name of 40 characters for the settings file itself: the file is then
+    // 128 bytes long, a whole "record", and must still never take one.
+    Options options;
+    options.logName = QStringLiteral("./").repeated(15) + QStringLiteral("/tconf.ini");
+    QCOMPARE(options.logName.size(), 40);
+    QVERIFY(writeSettings(options));
+    const QByteArray settingsBefore = fileBytes(QStringLiteral("tconf.ini"));
+    QCOMPARE(settingsBefore.size(), monlog::RecordSize);
+    EmulatorProcess emu;
+    QVERIFY2(emu.start({deviceText()}), qPrintable(emu.errorString()));
+    MainWindow w;
+    QVERIFY(connectDevice(w));
+    const QString refused = QStringLiteral("File %1\nisn't valid monitor log file.").arg(options.logName);
+
+    answerPassword(QStringLiteral("admin"));
+    w.ShowMonitor();
+    QVERIFY(Access::monitorWindow(w) && Access::monitorWindow(w)->isVisible());
+    QCOMPARE(mainErrorText(w), refused);
+    Access::mainError(w)->hide();
+    QCOMPARE(fileBytes(QStringLiteral("tconf.ini")), settingsBefore);
+    QVERIFY2(!Access::monitorWindow(w)->errorDialog()->isVisible(), "the window did not even try");
+}
+
 void TestMonitorWire::backgroundLogging()
 {
     Options options;
@@ -559,6 +613,60 @@ void TestMonitorWire::replayFileShrinksOrGoes()
     Access::mainError(w)->hide();
     QTest::keyClick(&w, Qt::Key_Right);
     QVERIFY(mainErrorText(w).isEmpty());
+}
+
+void TestMonitorWire::replayKeepsItsFile()
+{
+    QVERIFY(writeSettings({}));
+    const QString path = QDir(m_folder).filePath(QStringLiteral("three.log"));
+    QVERIFY(putFile(path, syntheticLog(3)));
+    QByteArray other;
+    for (int k = 0; k < 3; ++k)
+        other += syntheticRecord(7000 + quint32(k));
+    QVERIFY(putFile(QStringLiteral("monitor.log"), other));
+    MainWindow w;
+    chooseLog(path);
+    w.FromFile();
+    Monitor *m = Access::monitorWindow(w);
+    QVERIFY(m);
+    QCOMPARE(tcpIn(*m), QStringLiteral("1000"));
+
+    // The preferences name another log for later logging; the replay on
+    // screen still pages through its own file.
+    acceptPreferences();
+    w.Settings();
+    QCOMPARE(Access::settings(w).logFileName, QStringLiteral("monitor.log"));
+    QTest::mouseClick(button(w, "pushButtonMW11"), Qt::LeftButton);
+    QCOMPARE(tcpIn(*m), QStringLiteral("1001"));
+
+    // With the window closed the arrow keys do nothing.
+    m->close();
+    QTest::keyClick(&w, Qt::Key_Right);
+    QCOMPARE(Access::replayOffset(w), qint64(2 * monlog::RecordSize));
+    QVERIFY(m->isHidden());
+    // ">>" shows it again with the next record.
+    QTest::mouseClick(button(w, "pushButtonMW11"), Qt::LeftButton);
+    QVERIFY(m->isVisible());
+    QCOMPARE(tcpIn(*m), QStringLiteral("1002"));
+}
+
+void TestMonitorWire::autoOnASingleRecord()
+{
+    QVERIFY(writeSettings({}));
+    const QString path = QDir(m_folder).filePath(QStringLiteral("one.log"));
+    QVERIFY(putFile(path, syntheticLog(1)));
+    MainWindow w;
+    MainWindowWidgets::find<QSpinBox>(w, "spinBoxRefr")->setValue(1);
+    chooseLog(path);
+    w.FromFile();
+    QVERIFY(replayButtons(w, false, true, false));
+    QTest::mouseClick(button(w, "pushButtonMW10"), Qt::LeftButton);
+    QCOMPARE(tcpIn(*Access::monitorWindow(w)), QStringLiteral("1000"));
+    // Nothing follows the only record: no tick reads past the end.
+    QCOMPARE(Access::replayTimer(w), MainWindow::NoTimer);
+    QTest::qWait(1500);
+    QVERIFY(mainErrorText(w).isEmpty());
+    QVERIFY(replayButtons(w, false, true, false));
 }
 
 void TestMonitorWire::replayWindowEndsWithTheMainWindow()
