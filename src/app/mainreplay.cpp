@@ -118,14 +118,15 @@ void MainWindow::MonPrevPage()
 
 void MainWindow::MonAuto()
 {
+    // Only when a record follows: a tick never reads past the end, where it
+    // could only repeat the record on screen.
     if (stepReplay(0) && replayOffset < replaySize)
         replayTimer = startTimer(spinBoxRefr->value() * 1000);
 }
 
 void MainWindow::replayTick()
 {
-    // The tick never reads past the end, where it could only repeat a record.
-    if (replayOffset >= replaySize || !readReplayRecord(replayOffset)) {
+    if (!readReplayRecord(replayOffset)) {
         stopTimer(replayTimer);
         setReplayButtons();
         return;
