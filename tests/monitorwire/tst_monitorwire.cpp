@@ -493,18 +493,21 @@ void TestMonitorWire::backgroundWaitsForADevice()
     MainWindow w; // no device chosen: the current device is the broadcast address
     acceptPreferences();
     w.Settings();
-    bool asked = false;
-    whenShown<Password>(
-        QStringLiteral("pas"),
-        [&asked](Password *p) {
-            asked = true;
-            p->pushButtonPaswCan->click();
-        },
-        2500);
+    int asked = 0;
+    QTimer refuse;
+    connect(&refuse, &QTimer::timeout, [&asked] {
+        if (Password *p = visibleWidget<Password>(QStringLiteral("pas"))) {
+            ++asked;
+            p->reject();
+        }
+    });
+    refuse.start(20);
     QTest::qWait(2500);
-    QVERIFY2(!asked, "no password is asked for no device");
+    refuse.stop();
+    QVERIFY2(Access::backgroundTimer(w) != MainWindow::NoTimer, "logging waits for a device");
+    w.TimeOut(Access::backgroundTimer(w));
+    QVERIFY2(asked == 0, "no password is asked for no device");
     QVERIFY(emu.record().isEmpty());
-    QVERIFY(Access::backgroundTimer(w) != MainWindow::NoTimer);
 }
 
 void TestMonitorWire::backgroundEndsWithASilentDevice()
