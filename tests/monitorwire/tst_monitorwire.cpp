@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWindow>
 
 #include "dialogs/badpasw.h"
@@ -70,6 +71,8 @@ private slots:
     void logNeverGoesIntoTheSettingsFile();
     void backgroundLogging();
     void backgroundWaitsForADevice();
+    void backgroundOutcomes_data();
+    void backgroundOutcomes();
     void backgroundEndsWithASilentDevice();
     void replayRefusesBadFiles_data();
     void replayRefusesBadFiles();
@@ -508,6 +511,71 @@ void TestMonitorWire::backgroundWaitsForADevice()
     w.TimeOut(Access::backgroundTimer(w));
     QVERIFY2(asked == 0, "no password is asked for no device");
     QVERIFY(emu.record().isEmpty());
+}
+
+void TestMonitorWire::backgroundOutcomes_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("recovery");
+    QTest::addColumn<bool>("askedAgain"); // the password is forgotten
+    const QString unexpected =
+        QStringLiteral("Tarv device sent an unexpected reply.\nPlease check connection and power source.");
+    QTest::newRow("wrong password") << QString() << QStringLiteral("nimda") << wrongPasswordText() << false << true;
+    QTest::newRow("device blocked") << QStringLiteral("block 127.0.0.2") << QStringLiteral("admin") << QString() << true
+                                    << true;
+    QTest::newRow("garbage after the digest") << QStringLiteral("hook 127.0.0.2 monitor 1,0,3 replace 7,7,7 count=all")
+                                              << QStringLiteral("admin") << unexpected << false << false;
+    QTest::newRow("record cut short") << QStringLiteral("hook 127.0.0.2 monitor 1,0,3 length 1202 count=all")
+                                      << QStringLiteral("admin") << noReplyText() << false << false;
+}
+
+void TestMonitorWire::backgroundOutcomes()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, password);
+    QFETCH(QString, message);
+    QFETCH(bool, recovery);
+    QFETCH(bool, askedAgain);
+    Options options;
+    options.background = true;
+    QVERIFY(writeSettings(options));
+    EmulatorProcess emu;
+    QVERIFY2(emu.start({deviceText()}), qPrintable(emu.errorString()));
+    MainWindow w;
+    QVERIFY(connectDevice(w));
+    if (!setup.isEmpty())
+        QVERIFY2(command(emu, setup), qPrintable(setup));
+
+    // Every password dialog gets the row's password, every recovery dialog "&Cancel".
+    int asked = 0;
+    int recoveries = 0;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [&] {
+        if (Password *p = visibleWidget<Password>(QStringLiteral("pas"))) {
+            ++asked;
+            p->lineEditPasw->setText(password);
+            p->pushButtonPswOk->click();
+        }
+        if (BadPasw *b = visibleWidget<BadPasw>(QStringLiteral("badpass"))) {
+            ++recoveries;
+            b->pushButtonRW2->click();
+        }
+    });
+    answer.start(20);
+    acceptPreferences();
+    w.Settings();
+    QTRY_VERIFY_WITH_TIMEOUT(asked >= 1 && !received(emu, 1, 3).isEmpty(), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(mainErrorText(w), message, 1000);
+    QTest::qWait(1300); // one more tick
+    answer.stop();
+    QVERIFY2(Access::backgroundTimer(w) != MainWindow::NoTimer, "logging goes on");
+    w.TimeOut(Access::backgroundTimer(w));
+    QCOMPARE(recoveries > 0, recovery);
+    QVERIFY(received(emu, 2, 7).isEmpty());
+    QCOMPARE(asked > 1, askedAgain);
+    QCOMPARE(logRecords(QStringLiteral("monitor.log")), 0);
 }
 
 void TestMonitorWire::backgroundEndsWithASilentDevice()
