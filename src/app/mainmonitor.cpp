@@ -142,7 +142,7 @@ void MainWindow::ShowMonitor()
     monitorWindow->show();
     monitorWindow->raise();
     monitorWindow->showmon(bytesOf(monitorBuffer), refreshSeconds, devicePassword);
-    restartTimer(refreshTimer, spinBoxRefr->value() * 1000);
+    restartTimer(refreshTimer, refreshSeconds * 1000);
 }
 
 void MainWindow::refreshTick()
@@ -159,10 +159,13 @@ void MainWindow::refreshTick()
         refreshMisses = 0;
         storeRecord(outcome.data, monitoredIP);
         monitorWindow->showmon(bytesOf(monitorBuffer), refreshSeconds, devicePassword);
-        // A changed interval takes effect from here on.
+        // A changed interval takes effect from here on, for the ticks and
+        // for the rates of the records they bring.
         stopTimer(refreshTimer);
-        if (monitorWindow && !monitorWindow->isHidden())
-            refreshTimer = startTimer(spinBoxRefr->value() * 1000);
+        if (monitorWindow && !monitorWindow->isHidden()) {
+            refreshSeconds = spinBoxRefr->value();
+            refreshTimer = startTimer(refreshSeconds * 1000);
+        }
         return;
     case exch::Status::Blocked: {
         StopPacketTimers();
@@ -207,7 +210,8 @@ void MainWindow::CloseMon()
 
 void MainWindow::TimerUpdate()
 {
-    restartTimer(refreshTimer, spinBoxRefr->value() * 1000);
+    refreshSeconds = spinBoxRefr->value();
+    restartTimer(refreshTimer, refreshSeconds * 1000);
 }
 
 void MainWindow::backgroundTick()

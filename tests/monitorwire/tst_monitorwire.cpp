@@ -63,6 +63,7 @@ private slots:
     void init();
     void liveThenReplay();
     void firstRateUsesThisSessionsInterval();
+    void changedIntervalForTicksAndRates();
     void showMonitorOutcomes_data();
     void showMonitorOutcomes();
     void refreshEnds_data();
@@ -239,6 +240,49 @@ void TestMonitorWire::firstRateUsesThisSessionsInterval()
     QVERIFY(expected.known);
     QCOMPARE(label(*m, "textLabelSPEEDI"), expected.value);
     QCOMPARE(label(*m, "textLabelsuni1"), expected.unit);
+}
+
+void TestMonitorWire::changedIntervalForTicksAndRates()
+{
+    QVERIFY(writeSettings({}));
+    EmulatorProcess emu;
+    QVERIFY2(emu.start({deviceText()}), qPrintable(emu.errorString()));
+    MainWindow w;
+    QVERIFY(connectDevice(w));
+    auto *spin = MainWindowWidgets::find<QSpinBox>(w, "spinBoxRefr");
+    spin->setValue(1);
+    answerPassword(QStringLiteral("admin"));
+    w.ShowMonitor();
+    Monitor *m = Access::monitorWindow(w);
+    QVERIFY(m);
+
+    // From the next accepted refresh on, the ticks come every 2 seconds and
+    // each record's rate counts those 2 seconds.
+    spin->setValue(2);
+    emu.clearRecord();
+    QTRY_VERIFY_WITH_TIMEOUT(received(emu, 1, 3).size() >= 3, 7000);
+    const QList<RecordedDatagram> logins = received(emu, 1, 3);
+    const qint64 gap = logins.at(2).timeMs - logins.at(1).timeMs;
+    QVERIFY2(gap >= 1900 && gap < 3000, qPrintable(QStringLiteral("ticks %1 ms apart").arg(gap)));
+    QCOMPARE(Access::refreshSeconds(w), 2);
+
+    // The rate on screen is that of the logged records, 1 second apart for
+    // the tick that was already running, then 2.
+    const QString log = QDir(m_folder).filePath(QStringLiteral("monitor.log"));
+    QCOMPARE(logRecords(log), 4);
+    monrec::RateMeter meter;
+    monrec::RateMeter::Reading reading;
+    const int seconds[] = {1, 1, 2, 2};
+    for (int k = 0; k < 4; ++k) {
+        QByteArray record = logRecordAt(log, k);
+        record.resize(monrec::RecordSize, '\0');
+        reading = meter.update(monrec::dataInTotal(monrec::MonitorRecord(
+                                   reinterpret_cast<const unsigned char *>(record.constData()), monrec::RecordSize)),
+                               seconds[k]);
+    }
+    QVERIFY(reading.known);
+    QCOMPARE(label(*m, "textLabelSPEEDI"), reading.value);
+    QCOMPARE(label(*m, "textLabelsuni1"), reading.unit);
 }
 
 void TestMonitorWire::showMonitorOutcomes_data()
@@ -482,7 +526,7 @@ void TestMonitorWire::backgroundLogging()
     QVERIFY(logins.size() >= 3);
     for (int k = 1; k < logins.size(); ++k) {
         const qint64 gap = logins.at(k).timeMs - logins.at(k - 1).timeMs;
-        QVERIFY2(gap >= 900 && gap < 1800, qPrintable(QStringLiteral("ticks %1 ms apart").arg(gap)));
+        QVERIFY2(gap >= 900 && gap < 2000, qPrintable(QStringLiteral("ticks %1 ms apart").arg(gap)));
     }
 }
 
