@@ -157,9 +157,9 @@ void TestMonitorLogs::everyEntryInBothZones_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("count");
-    for (const char *kind : {"error", "success"})
+    for (const QString &kind : {QStringLiteral("error"), QStringLiteral("success")})
         for (int count : {0, 21, 42})
-            QTest::addRow("%s log, %d entries", kind, count) << QString::fromLatin1(kind) << count;
+            QTest::newRow(qPrintable(QStringLiteral("%1 log, %2 entries").arg(kind).arg(count))) << kind << count;
 }
 
 void TestMonitorLogs::everyEntryInBothZones()
