@@ -53,10 +53,7 @@ void MainWindow::configOutcome(const exch::Outcome &outcome)
         // Live refresh has stopped and the editor blocks every other window:
         // a monitor window left open would show old values as if they were
         // live. It goes, whichever path brought the image.
-        if (monitorWindow) {
-            monitorWindow->close();
-            delete monitorWindow.data();
-        }
+        deleteMonitorWindow();
         openEditor(outcome.data);
         break;
     case exch::Status::WrongPassword:

@@ -24,10 +24,7 @@ FirmwareUpload *MainWindow::firmwareUpload()
         stopAllTimers();
     };
     window.closeMonitor = [this]() {
-        if (monitorWindow) {
-            monitorWindow->close();
-            delete monitorWindow.data();
-        }
+        deleteMonitorWindow();
     };
     window.openRecovery = [this](const QByteArray &key) {
         openRecovery(key);

@@ -13,6 +13,7 @@
 #include "link/addresstext.h"
 #include "link/devicepacket.h"
 #include "link/devicesocket.h"
+#include "monitor/monitor.h"
 
 MainWindow::MainWindow(QWidget *parent, const QString &name, bool modal, Qt::WindowFlags flags) : QDialog(parent, flags)
 {
@@ -172,9 +173,9 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
     // The main window is a dialog: Enter and Escape must neither press the
     // default button nor close it. Only the arrow keys page a replay.
     if (event->key() == Qt::Key_Left)
-        MonPrevPage();
+        replayKey(-1);
     else if (event->key() == Qt::Key_Right)
-        MonNextPage();
+        replayKey(1);
 }
 
 void MainWindow::setDeviceButtons(bool enabled)

@@ -21,6 +21,7 @@
 #include "dialogs/changeip.h"
 #include "dialogs/infomes2.h"
 #include "exchange/devicelink.h"
+#include "monitor/monitor.h"
 #include "support/mainwindowaccess.h"
 #include "support/testfiles.h"
 #include "wirefixture.h"
@@ -295,8 +296,8 @@ void TestConfigWire::configureOutcomes()
     QVERIFY(w.ConnectToIP());
     QVERIFY(commands(emu, setup)); // after the probe, which logs in too
     // An open monitor window: whichever path brings the image, it goes.
-    QPointer<QDialog> monitor = new QDialog(&w);
-    Access::setMonitorWindow(w, monitor);
+    QPointer<Monitor> monitor = Access::monitorWindow(w);
+    QVERIFY2(monitor, "the main window builds its monitor window at start");
     monitor->show();
 
     const auto asked = answerPassword(password);
