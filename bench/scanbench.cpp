@@ -140,7 +140,8 @@ ScanResult timedScan(MainWindow &window, EmulatorProcess &emulator)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     QStringList faults;
-    const QString table = checkTable(*window.MainTable, emulator.deviceAddresses());
+    const QString table =
+        checkTable(*window.findChild<QTableWidget *>(QStringLiteral("MainTable")), emulator.deviceAddresses());
     if (!table.isEmpty())
         faults << QStringLiteral("table: ") + table;
     if (!leftovers.isEmpty())

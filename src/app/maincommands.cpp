@@ -1,8 +1,8 @@
 // Defaults, change of address, recovery of a blocked device and the
-// developer's debug settings.
+// developer's debug settings: the dialogs around each operation and what
+// the window shows of its outcome.
 #include <QFile>
 
-#include <cstring>
 #include <memory>
 
 #include "app/busyguard.h"
@@ -13,9 +13,9 @@
 #include "dialogs/infomes2.h"
 #include "dialogs/messageerr.h"
 #include "dialogs/password.h"
+#include "exchange/mainops.h"
 #include "link/addresstext.h"
 #include "link/devicepacket.h"
-#include "link/devicesocket.h"
 
 namespace
 {
@@ -25,6 +25,8 @@ constexpr qint64 MaxDatagram = 65507;
 
 bool MainWindow::DafaultSet()
 {
+    if (!requireDevice())
+        return false;
     {
         Password password(this, QStringLiteral("pas"), true);
         BusyGuard busy(this);
@@ -35,53 +37,28 @@ bool MainWindow::DafaultSet()
         devicePassword = password.GetPassword();
     }
 
-    destination = currentIP;
-    unsigned char challenge[packet::ChallengeSize];
-    const LoginStep step = requestChallenge(packet::DevicePort, 200, 1000, challenge);
-    if (step == LoginStep::Blocked)
-        return false;
-
-    unsigned char reply[packet::MainReadSize] = {};
-    bool got = false;
-    if (step == LoginStep::Challenge) {
-        unsigned char digest[packet::ChallengeSize];
-        std::memcpy(digest, challenge, sizeof digest);
-        PasswordDigest(digest, devicePassword, false);
-        strictMode = true;
-        QByteArray request = packet::makeRequest(packet::DefaultsRequest, packet::MainLength);
-        std::memcpy(request.data() + packet::ChallengeOffset, digest, sizeof digest);
-        SendPacket(reinterpret_cast<const unsigned char *>(request.constData()), packet::DevicePort, NoSlot);
-        mainSocket->waitForDatagram(200, destination);
-        got = receiveOrRetry(reply, packet::DevicePort, false, 1000, true);
-    } else if (step == LoginStep::Silent) {
-        // Nothing was asked, so nothing can be confirmed: the last try only
-        // tells the user that the device is silent.
-        mainSocket->waitForDatagram(200, destination);
-        strictMode = true;
-        mainSocket->waitForDatagram(1000, destination);
-        ReceivePacket(reply, packet::DevicePort, true);
-    }
-
-    if (got && packet::isMessage(reply, sizeof reply, packet::DeviceBlocked)) {
-        openRecovery(reply + packet::ChallengeOffset);
-        return false;
-    }
-    if (got && packet::isMessage(reply, sizeof reply, packet::WrongPassword)) {
-        StopPacketTimers();
-        showError(tr("You entered incorrect password.\nAccess denied."), 180, 30, 30);
-        devicePassword.clear();
-        return false;
-    }
-    if (got && packet::isMessage(reply, sizeof reply, packet::DefaultsDone) &&
-        std::memcmp(reply + 3, packet::DefaultsDoneTail, sizeof packet::DefaultsDoneTail) == 0) {
+    const exch::Outcome outcome = exch::restoreDefaults(*mainLink, currentIP, devicePassword);
+    switch (outcome.status) {
+    case exch::Status::Done: {
         auto *info = new InfoMes2(this, QStringLiteral("mse"), true);
         info->setAttribute(Qt::WA_DeleteOnClose);
         info->SetText(tr("Default values was set.<br>Please wait for Tarv's restart."));
         info->show();
-        if (packetTimers[6] != NoTimer)
-            killTimer(packetTimers[6]);
-        packetTimers[6] = startTimer(3000, Qt::PreciseTimer);
+        mainLink->startPacketTimer(exch::PacketSlot::DefaultsRescan, 3000);
         return true;
+    }
+    case exch::Status::Blocked:
+        openRecovery(outcome.data);
+        return false;
+    case exch::Status::WrongPassword:
+        StopPacketTimers();
+        showError(tr("You entered incorrect password.\nAccess denied."), 180, 30, 30);
+        devicePassword.clear();
+        return false;
+    case exch::Status::NotDevice:
+    case exch::Status::Refused:
+    case exch::Status::NoReply:
+        break;
     }
     showError(tr("Error: Default values can't  be set."), 150, 10, 10);
     return false;
@@ -119,30 +96,23 @@ bool MainWindow::IPchan()
     return true;
 }
 
-QByteArray MainWindow::searchRequest(const QByteArray &normal)
+QByteArray MainWindow::developerRequest() const
 {
     if (!packetFromFile)
-        return normal;
+        return QByteArray();
     QFile file(packetDataFile);
     if (!file.open(QIODevice::ReadOnly) || file.size() > MaxDatagram)
-        return normal;
-    const QByteArray bytes = file.readAll();
-    sendLength = int(bytes.size());
-    return bytes;
+        return QByteArray();
+    return file.readAll();
 }
 
 void MainWindow::SendNewIP(std::uint32_t ip)
 {
-    missCount = 0;
-    StopPacketTimers();
+    // The next change dialog shows the new address as the old one; the
+    // current device stays as it is until the search lists it again.
     IPtoBytes(ip, currentIPBytes);
-    QByteArray request = packet::makeRequest(packet::ChangeIpRequest, packet::MainLength);
-    std::memcpy(request.data() + 3, currentIPBytes, 4);
-    sendLength = packet::MainLength;
-    destination = DeviceSocket::Broadcast;
-    mainSocket->send(searchRequest(request), destination, scanPort);
-    sendLength = packet::MainLength;
-    packetTimers[4] = startTimer(800, Qt::PreciseTimer);
+    exch::sendNewAddress(*mainLink, ip, scanPort, developerRequest());
+    mainLink->startPacketTimer(exch::PacketSlot::NewAddressRescan, 800);
 }
 
 void MainWindow::newIPRescanTick()
@@ -151,12 +121,15 @@ void MainWindow::newIPRescanTick()
     Scan();
 }
 
-void MainWindow::openRecovery(const unsigned char *key)
+void MainWindow::openRecovery(const QByteArray &key)
 {
     StopPacketTimers();
-    std::memcpy(keyCode, key, packet::ChallengeSize);
+    keyCode = key.left(packet::ChallengeSize);
+    const QString serial = serialText();
     BadPasw dialog(this, QStringLiteral("badpass"), true);
-    dialog.SetSerialNumber(serialText, hexText(keyCode, packet::ChallengeSize));
+    // Never another device's serial number: the user would ask for a
+    // sequence that cannot work.
+    dialog.SetSerialNumber(serial.isEmpty() ? tr("unknown") : serial, hexText(keyCode));
     int answer;
     {
         BusyGuard busy(this);
@@ -168,17 +141,10 @@ void MainWindow::openRecovery(const unsigned char *key)
 
 bool MainWindow::SendRecovery(const QString &sequence)
 {
-    destination = currentIP;
-    unsigned char code[16];
-    recoveryCode(sequence, code);
-    QByteArray request = packet::makeRequest(packet::RecoveryRequest, packet::MainLength);
-    std::memcpy(request.data() + 3, code, sizeof code);
-    sendLength = packet::MainLength;
-    SendPacket(reinterpret_cast<const unsigned char *>(request.constData()), packet::DevicePort, NoSlot);
-
-    unsigned char reply[packet::MainReadSize] = {};
-    const bool got = receiveOrRetry(reply, packet::DevicePort, true, 1000, true);
-    if (got && packet::isMessage(reply, sizeof reply, packet::RecoveryDone)) {
+    if (!requireDevice())
+        return true;
+    const exch::Outcome outcome = exch::sendRecovery(*mainLink, currentIP, sequence);
+    if (outcome.ok()) {
         auto *info = new InfoMes2(this, QStringLiteral("imse"), true);
         info->setAttribute(Qt::WA_DeleteOnClose);
         info->SetText(
@@ -186,7 +152,7 @@ bool MainWindow::SendRecovery(const QString &sequence)
         info->show();
         return true;
     }
-    if (got && packet::isMessage(reply, sizeof reply, packet::RecoveryRefused)) {
+    if (outcome.status == exch::Status::WrongPassword) {
         showError(tr("You entered wrong recovery seqvence.\nTarv device is still blocked."), 150, 10, 10);
         return false;
     }

@@ -39,10 +39,9 @@ void MainWindow::Settings()
             return;
     }
     rereadSettings();
-    // Switching background monitoring off stops a timer that runs.
-    if (backgroundTimer != NoTimer)
-        killTimer(backgroundTimer);
-    backgroundTimer = NoTimer;
+    // Switching background monitoring off stops a timer that runs; switching
+    // it on again replaces the running one rather than adding a second.
+    stopTimer(backgroundTimer);
     if (settings.bgMonitoring == 1)
-        backgroundTimer = startTimer(settings.backgroundIntervalMs());
+        restartTimer(backgroundTimer, settings.backgroundIntervalMs());
 }

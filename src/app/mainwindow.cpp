@@ -1,45 +1,22 @@
+// The main window's start-up and shutdown, its timers, and the table
+// selection that decides the current device.
 #include "app/mainwindow.h"
 
-#include <QApplication>
-#include <QEvent>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QSpacerItem>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimerEvent>
-#include <QVBoxLayout>
 
 #include "dialogs/messageerr.h"
-#include "images/imagecollection.h"
 #include "link/addresstext.h"
 #include "link/devicepacket.h"
 #include "link/devicesocket.h"
-
-namespace
-{
-QString offLineText()
-{
-    return MainWindow::tr("<font color=\"#dc0000\"><b>OFF Line</b></font>");
-}
-
-QPushButton *makeButton(QWidget *parent, const char *name)
-{
-    auto *b = new QPushButton(parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
-} // namespace
 
 MainWindow::MainWindow(QWidget *parent, const QString &name, bool modal, Qt::WindowFlags flags) : QDialog(parent, flags)
 {
     setObjectName(name.isEmpty() ? QStringLiteral("MainWindow") : name);
     setModal(modal);
-    packetTimers.fill(NoTimer);
     buildForm();
     languageChange();
     init();
@@ -48,239 +25,6 @@ MainWindow::MainWindow(QWidget *parent, const QString &name, bool modal, Qt::Win
 MainWindow::~MainWindow()
 {
     destroy();
-}
-
-void MainWindow::buildForm()
-{
-    setWindowIcon(QIcon(images::pixmap(QStringLiteral("Tarv.png"))));
-    setFocusPolicy(Qt::WheelFocus);
-    setMinimumSize(730, 456);
-    // A dialog by kind, but the program's main window: it can be minimised.
-    setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
-
-    auto *mainLayout = new QHBoxLayout(this);
-    mainLayout->setObjectName(QStringLiteral("MainWindowLayout"));
-    mainLayout->setContentsMargins(11, 11, 11, 11);
-    mainLayout->setSpacing(6);
-
-    // Left column: the device table and the direct-address row.
-    auto *left = new QVBoxLayout;
-    left->setObjectName(QStringLiteral("layout326"));
-    left->setSpacing(6);
-    MainTable = new QTableWidget(20, 5, this);
-    MainTable->setObjectName(QStringLiteral("MainTable"));
-    MainTable->setMinimumSize(500, 350);
-    MainTable->setMaximumSize(32767, 1024);
-    MainTable->setShowGrid(false);
-    MainTable->setWordWrap(false);
-    MainTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-    MainTable->setSelectionMode(QAbstractItemView::SingleSelection);
-    MainTable->horizontalHeader()->setSectionsMovable(false);
-    MainTable->verticalHeader()->setSectionsMovable(false);
-    MainTable->setSortingEnabled(false);
-    MainTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    MainTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    MainTable->setFocusPolicy(Qt::ClickFocus);
-    left->addWidget(MainTable);
-
-    auto *row = new QHBoxLayout;
-    row->setObjectName(QStringLiteral("layout325"));
-    row->setSpacing(6);
-    pushButtonMW21 = makeButton(this, "pushButtonMW21");
-    pushButtonMW21->setFixedSize(56, 56);
-    pushButtonMW21->setIcon(QIcon(images::pixmap(QStringLiteral("connect.png"))));
-    pushButtonMW21->setIconSize(QSize(48, 48));
-    row->addWidget(pushButtonMW21);
-
-    auto *addrCol = new QVBoxLayout;
-    addrCol->setSpacing(6);
-    textLabel1 = new QLabel(this);
-    textLabel1->setObjectName(QStringLiteral("textLabel1"));
-    lineEditMW1 = new QLineEdit(this);
-    lineEditMW1->setObjectName(QStringLiteral("lineEditMW1"));
-    lineEditMW1->setInputMask(QStringLiteral("000.000.000.000; "));
-    lineEditMW1->setFixedWidth(100);
-    addrCol->addWidget(textLabel1);
-    addrCol->addWidget(lineEditMW1);
-    row->addLayout(addrCol);
-
-    auto *stateCol = new QVBoxLayout;
-    stateCol->setSpacing(6);
-    textLabelMNece = new QLabel(this);
-    textLabelMNece->setObjectName(QStringLiteral("textLabelMNece"));
-    textLabelOFF = new QLabel(this);
-    textLabelOFF->setObjectName(QStringLiteral("textLabelOFF"));
-    textLabelOFF->setTextFormat(Qt::RichText);
-    textLabelOFF->setMinimumWidth(70);
-    textLabelOFF->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    textLabelOFF->setWordWrap(true);
-    stateCol->addWidget(textLabelMNece);
-    stateCol->addWidget(textLabelOFF);
-    row->addLayout(stateCol);
-    row->addStretch();
-
-    auto *refrCol = new QVBoxLayout;
-    refrCol->setSpacing(6);
-    textLabelMW2 = new QLabel(this);
-    textLabelMW2->setObjectName(QStringLiteral("textLabelMW2"));
-    spinBoxRefr = new QSpinBox(this);
-    spinBoxRefr->setObjectName(QStringLiteral("spinBoxRefr"));
-    spinBoxRefr->setRange(1, 360);
-    spinBoxRefr->setValue(10);
-    refrCol->addWidget(textLabelMW2);
-    refrCol->addWidget(spinBoxRefr);
-    row->addLayout(refrCol);
-    row->addSpacerItem(new QSpacerItem(10, 10, QSizePolicy::Fixed, QSizePolicy::Minimum));
-
-    auto *replayCol = new QVBoxLayout;
-    replayCol->setSpacing(6);
-    pushButtonMWM = makeButton(this, "pushButtonMWM");
-    replayCol->addWidget(pushButtonMWM);
-    auto *pageRow = new QHBoxLayout;
-    pageRow->setSpacing(6);
-    pushButtonMW9 = makeButton(this, "pushButtonMW9");
-    pushButtonMW9->setFixedWidth(35);
-    pushButtonMW10 = makeButton(this, "pushButtonMW10");
-    pushButtonMW10->setFixedWidth(50);
-    pushButtonMW11 = makeButton(this, "pushButtonMW11");
-    pushButtonMW11->setFixedWidth(35);
-    for (QPushButton *b : {pushButtonMW9, pushButtonMW10, pushButtonMW11}) {
-        b->setEnabled(false);
-        pageRow->addWidget(b);
-    }
-    replayCol->addLayout(pageRow);
-    row->addLayout(replayCol);
-    left->addLayout(row);
-    mainLayout->addLayout(left);
-
-    // Right column: the picture and the ten command buttons.
-    auto *right = new QVBoxLayout;
-    right->setObjectName(QStringLiteral("layout13"));
-    right->setSpacing(6);
-    auto *picRow = new QHBoxLayout;
-    picRow->setObjectName(QStringLiteral("layout112"));
-    picRow->addSpacerItem(new QSpacerItem(20, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
-    pixmapLabel2 = new QLabel(this);
-    pixmapLabel2->setObjectName(QStringLiteral("pixmapLabel2"));
-    pixmapLabel2->setMinimumSize(48, 48);
-    pixmapLabel2->setPixmap(images::pixmap(QStringLiteral("default-channel.png")));
-    pixmapLabel2->setScaledContents(true);
-    picRow->addWidget(pixmapLabel2);
-    picRow->addSpacerItem(new QSpacerItem(20, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
-    right->addLayout(picRow);
-    right->addStretch();
-
-    struct ButtonDef
-    {
-        QPushButton **member;
-        const char *name;
-        const char *icon;
-    };
-    const ButtonDef buttons[] = {
-        {&pushButtonMW1, "pushButtonMW1", "stock-eye-16.png"},
-        {&pushButtonMW7, "pushButtonMW7", "properties.png"},
-        {&pushButtonMW8, "pushButtonMW8", "Tarv.png"},
-        {&pushButtonMW2, "pushButtonMW2", "preferences.png"},
-        {&pushButtonMW3, "pushButtonMW3", "monitoring_section.png"},
-        {&pushButtonMW4, "pushButtonMW4", "memory.png"},
-        {&pushButtonMWIPT, "pushButtonMWIPT", "insert-table.png"},
-        {&pushButtonMW12, "pushButtonMW12", "exec.png"},
-        {&pushButtonMW6, "pushButtonMW6", "info.png"},
-        {&pushButtonMW5, "pushButtonMW5", "exit.png"},
-    };
-    for (const ButtonDef &def : buttons) {
-        QPushButton *b = makeButton(this, def.name);
-        b->setFixedSize(100, 30);
-        b->setIcon(QIcon(images::pixmap(QLatin1String(def.icon))));
-        b->setAutoDefault(false);
-        right->addWidget(b);
-        *def.member = b;
-    }
-    pushButtonMW1->setDefault(true);
-    mainLayout->addLayout(right);
-
-    const QList<QWidget *> tabOrder = {MainTable,      pushButtonMW1, pushButtonMW7,  pushButtonMW8, pushButtonMW2,
-                                       pushButtonMW3,  pushButtonMW4, pushButtonMW12, pushButtonMW6, pushButtonMW5,
-                                       pushButtonMW21, lineEditMW1,   spinBoxRefr,    pushButtonMWM, pushButtonMW9,
-                                       pushButtonMW10, pushButtonMW11};
-    for (int i = 1; i < tabOrder.size(); ++i)
-        setTabOrder(tabOrder.at(i - 1), tabOrder.at(i));
-
-    connect(pushButtonMW5, &QPushButton::clicked, this, &QWidget::close);
-    connect(pushButtonMW1, &QPushButton::clicked, this, &MainWindow::Scan);
-    connect(pushButtonMW2, &QPushButton::clicked, this, &MainWindow::Configure);
-    connect(pushButtonMW4, &QPushButton::clicked, this, &MainWindow::Firmware);
-    connect(pushButtonMW6, &QPushButton::clicked, this, &MainWindow::TarvAb);
-    connect(MainTable, &QTableWidget::currentCellChanged, this, &MainWindow::actualize);
-    connect(pushButtonMW7, &QPushButton::clicked, this, &MainWindow::IPchan);
-    connect(pushButtonMW3, &QPushButton::clicked, this, &MainWindow::ShowMonitor);
-    connect(pushButtonMW8, &QPushButton::clicked, this, &MainWindow::DafaultSet);
-    connect(pushButtonMW21, &QPushButton::clicked, this, &MainWindow::ConnectToIP);
-    connect(pushButtonMW12, &QPushButton::clicked, this, &MainWindow::Settings);
-    connect(pushButtonMW9, &QPushButton::clicked, this, &MainWindow::MonPrevPage);
-    connect(pushButtonMW10, &QPushButton::clicked, this, &MainWindow::MonAuto);
-    connect(pushButtonMW11, &QPushButton::clicked, this, &MainWindow::MonNextPage);
-    connect(pushButtonMWM, &QPushButton::clicked, this, &MainWindow::FromFile);
-    connect(lineEditMW1, &QLineEdit::textChanged, this, &MainWindow::ping);
-    connect(pushButtonMWIPT, &QPushButton::clicked, this, &MainWindow::showIPtable);
-}
-
-void MainWindow::languageChange()
-{
-    setWindowTitle(tr("Tarv configurator"));
-    MainTable->setHorizontalHeaderLabels({tr("Adapter"), tr("IP address"), tr("Firmware"), tr("SNR"), tr("Channel")});
-    pushButtonMW21->setToolTip(tr("Direct connection to known Tarv's IP address. "));
-    textLabel1->setText(tr("Connect to IP:"));
-    lineEditMW1->setToolTip(tr("IP address"));
-    textLabelMNece->setText(QString());
-    textLabelOFF->setText(offLineText());
-    textLabelMW2->setText(tr("Monitor refresh:"));
-    spinBoxRefr->setSuffix(tr(" sec"));
-    spinBoxRefr->setToolTip(tr("Time interval for monitor window refreshment."));
-    pushButtonMWM->setText(tr("Monitor from file"));
-    pushButtonMWM->setToolTip(tr("Show monitoring data from file"));
-    pushButtonMW9->setText(tr("<<"));
-    pushButtonMW9->setToolTip(tr("Previous data page"));
-    pushButtonMW10->setText(tr("Auto"));
-    pushButtonMW10->setToolTip(tr("Automaticaly load new data page, use monitor refresh time interval."));
-    pushButtonMW11->setText(tr(">>"));
-    pushButtonMW11->setToolTip(tr("Next data page"));
-    pushButtonMW1->setText(tr("&Scan"));
-    pushButtonMW1->setShortcut(QKeySequence(tr("Alt+S")));
-    pushButtonMW1->setToolTip(tr("Scan for available Tarv devices"));
-    pushButtonMW7->setText(tr("Change IP "));
-    pushButtonMW7->setToolTip(tr("Change Tarv's IP address"));
-    pushButtonMW8->setText(tr("&Default "));
-    pushButtonMW8->setShortcut(QKeySequence(tr("Alt+D")));
-    pushButtonMW8->setToolTip(tr("Load default values"));
-    pushButtonMW2->setText(tr("&Configure"));
-    pushButtonMW2->setShortcut(QKeySequence(tr("Alt+C")));
-    pushButtonMW2->setToolTip(tr("Configure current Tarv device"));
-    pushButtonMW3->setText(tr("&Monitor"));
-    pushButtonMW3->setShortcut(QKeySequence(tr("Alt+M")));
-    pushButtonMW3->setToolTip(tr("Show monitor data"));
-    pushButtonMW4->setText(tr("&Firmware"));
-    pushButtonMW4->setShortcut(QKeySequence(tr("Alt+F")));
-    pushButtonMW4->setToolTip(tr("Upload new firmware"));
-    pushButtonMWIPT->setText(tr("&IP table"));
-    pushButtonMWIPT->setShortcut(QKeySequence(tr("Alt+I")));
-    pushButtonMWIPT->setToolTip(tr("IP table with addresses to check during scan"));
-    pushButtonMW12->setText(tr("Settin&gs"));
-    pushButtonMW12->setShortcut(QKeySequence(tr("Alt+G")));
-    pushButtonMW12->setToolTip(tr("Basic settings"));
-    pushButtonMW6->setText(tr("&About"));
-    pushButtonMW6->setShortcut(QKeySequence(tr("Alt+A")));
-    pushButtonMW6->setToolTip(tr("About application"));
-    pushButtonMW5->setText(tr("&Exit"));
-    pushButtonMW5->setShortcut(QKeySequence(tr("Alt+E")));
-    pushButtonMW5->setToolTip(tr("Exit from Tarv Configurator"));
-}
-
-void MainWindow::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        languageChange();
-    QDialog::changeEvent(event);
 }
 
 void MainWindow::init()
@@ -293,21 +37,15 @@ void MainWindow::init()
 
     loadSettings();
 
-    currentIP = 0xFFFFFFFFu;
-    destination = 0xFFFFFFFFu;
-    scanRow = 0;
-    missCount = 0;
-    strictMode = false;
+    currentIP = DeviceSocket::Broadcast;
     monitorWindow = nullptr;
+    mainLink = new DeviceLink(this);
+    mainLink->setDestination(DeviceSocket::Broadcast);
+    connect(mainLink, &DeviceLink::gaveUp, this, &MainWindow::linkGaveUp);
+    connect(mainLink, &DeviceLink::packetTick, this, &MainWindow::packetTick);
 
-    newSocket();
-
-    sendLength = packet::MainLength;
-    std::fill(std::begin(receiveBuffer), std::end(receiveBuffer), 0);
-    std::fill(std::begin(monitorBuffer), std::end(monitorBuffer), 0);
-    std::fill(std::begin(lastReply), std::end(lastReply), 0);
-    std::fill(std::begin(keyCode), std::end(keyCode), 0);
-
+    monitorBuffer = QByteArray(DeviceLink::BufferSize, '\0');
+    keyCode = QByteArray(packet::ChallengeSize, '\0');
     replayActive = false;
     tableMode = true;
 
@@ -325,8 +63,8 @@ void MainWindow::init()
 void MainWindow::destroy()
 {
     stopAllTimers();
-    delete mainSocket;
-    mainSocket = nullptr;
+    delete mainLink;
+    mainLink = nullptr;
     if (monitorWindow) {
         monitorWindow->hide();
         delete monitorWindow.data();
@@ -337,29 +75,103 @@ void MainWindow::destroy()
     mainError = nullptr;
 }
 
-void MainWindow::newSocket()
+void MainWindow::stopTimer(int &id)
 {
-    delete mainSocket;
-    mainSocket = new DeviceSocket(this);
+    if (id != NoTimer)
+        killTimer(id);
+    id = NoTimer;
+}
+
+void MainWindow::restartTimer(int &id, int ms)
+{
+    stopTimer(id);
+    id = startTimer(ms);
 }
 
 void MainWindow::stopAllTimers()
 {
-    for (int *id : {&pingTimer, &backgroundTimer, &replayTimer, &refreshTimer}) {
-        if (*id != NoTimer)
-            killTimer(*id);
-        *id = NoTimer;
-    }
+    for (int *id : {&pingTimer, &backgroundTimer, &replayTimer, &refreshTimer})
+        stopTimer(*id);
     StopPacketTimers();
 }
 
 void MainWindow::StopPacketTimers()
 {
-    for (int &id : packetTimers) {
-        if (id != NoTimer)
-            killTimer(id);
-        id = NoTimer;
+    if (mainLink)
+        mainLink->StopPacketTimers();
+}
+
+void MainWindow::StopL()
+{
+    StopPacketTimers();
+    mainLink->clearMisses();
+}
+
+void MainWindow::TimeOut(int timid)
+{
+    for (int *id : {&pingTimer, &backgroundTimer, &replayTimer, &refreshTimer})
+        if (*id == timid)
+            stopTimer(*id);
+}
+
+void MainWindow::linkGaveUp(bool report)
+{
+    // The device is silent: everything that runs stops, and nothing
+    // restarts by itself.
+    stopAllTimers();
+    if (report) {
+        showError(tr("There is no reply from tarv device.\nPlease check connection and power source."), 100, 10, 10);
+        stopAllTimers();
     }
+}
+
+void MainWindow::timerEvent(QTimerEvent *event)
+{
+    const int id = event->timerId();
+    // A tick that falls while an exchange waits in one of its dialogs would
+    // start a second exchange inside the first: skip it.
+    if (id == NoTimer || exchangeBusy())
+        return;
+    if (id == pingTimer)
+        pingTick();
+    else if (id == backgroundTimer)
+        backgroundTick();
+    else if (id == replayTimer)
+        replayTick();
+    else if (id == refreshTimer)
+        refreshTick();
+}
+
+void MainWindow::packetTick(exch::PacketSlot slot)
+{
+    if (exchangeBusy())
+        return;
+    switch (slot) {
+    case exch::PacketSlot::ConfigReply:
+        configReplyTick();
+        break;
+    case exch::PacketSlot::NewAddressRescan:
+        newIPRescanTick();
+        break;
+    case exch::PacketSlot::FirmwarePump:
+        firmwareTick();
+        break;
+    case exch::PacketSlot::DefaultsRescan:
+        defaultsRescanTick();
+        break;
+    case exch::PacketSlot::None:
+        break;
+    }
+}
+
+void MainWindow::keyPressEvent(QKeyEvent *event)
+{
+    // The main window is a dialog: Enter and Escape must neither press the
+    // default button nor close it. Only the arrow keys page a replay.
+    if (event->key() == Qt::Key_Left)
+        MonPrevPage();
+    else if (event->key() == Qt::Key_Right)
+        MonNextPage();
 }
 
 void MainWindow::setDeviceButtons(bool enabled)
@@ -384,10 +196,8 @@ void MainWindow::actualize()
     const bool accepted = parseIp(text, currentIPBytes);
     if (accepted)
         currentIP = BytesToIP(currentIPBytes);
-    destination = currentIP;
+    mainLink->setDestination(currentIP);
     setDeviceButtons(!text.isEmpty() && accepted);
-    if (accepted && row >= 0 && row < int(rowSerials.size()))
-        serialText = rowSerials[size_t(row)];
 }
 
 void MainWindow::SetIP()
@@ -399,114 +209,6 @@ void MainWindow::SetIP()
     currentIP = BytesToIP(currentIPBytes);
 }
 
-bool MainWindow::ping()
-{
-    textLabelOFF->setText(offLineText());
-    if (pingTimer != NoTimer)
-        killTimer(pingTimer);
-    pingTimer = NoTimer;
-    if (parseIp(lineEditMW1->text(), currentIPBytes)) {
-        textLabelOFF->setText(tr("<font color=\"#009deb\"><b>Checking...</b></font>"));
-        currentIP = BytesToIP(currentIPBytes);
-        destination = currentIP;
-        pingTimer = startTimer(1000);
-    }
-    return true;
-}
-
-void MainWindow::pingTick()
-{
-    // The typed address is the current device; between a change of address
-    // and its search the destination is the broadcast address.
-    destination = currentIP;
-    QByteArray request = packet::makeRequest(packet::InfoRequest, packet::MainLength);
-    std::fill(std::begin(receiveBuffer), std::end(receiveBuffer), 0);
-    qint64 n = -1;
-    if (!mainSocket->hasError()) {
-        mainSocket->send(request, destination, packet::DevicePort);
-        mainSocket->waitForDatagram(500, destination);
-    }
-    if (!mainSocket->hasError()) {
-        strictMode = true;
-        n = mainSocket->read(reinterpret_cast<char *>(receiveBuffer), sizeof receiveBuffer, destination);
-    }
-    if (n > 0 && packet::isMessage(receiveBuffer, n, packet::DeviceInfo)) {
-        textLabelOFF->setText(tr("<font color=\"#00aa00\"><b>ON Line</b></font>"));
-        if (pingTimer != NoTimer)
-            killTimer(pingTimer);
-        pingTimer = startTimer(2000);
-    } else {
-        textLabelOFF->setText(offLineText());
-        if (pingTimer != NoTimer)
-            killTimer(pingTimer);
-        pingTimer = NoTimer;
-    }
-}
-
-bool MainWindow::ConnectToIP()
-{
-    if (!parseIp(lineEditMW1->text(), currentIPBytes))
-        return false;
-    currentIP = BytesToIP(currentIPBytes);
-    destination = currentIP;
-    CheckDevice();
-    return true;
-}
-
-void MainWindow::TimeOut(int timid)
-{
-    killTimer(timid);
-    for (int *id : {&pingTimer, &backgroundTimer, &replayTimer, &refreshTimer})
-        if (*id == timid)
-            *id = NoTimer;
-    for (int &id : packetTimers)
-        if (id == timid)
-            id = NoTimer;
-}
-
-void MainWindow::timerEvent(QTimerEvent *event)
-{
-    const int id = event->timerId();
-    if (id == NoTimer)
-        return;
-    // A tick that falls while an exchange waits in one of its dialogs would
-    // start a second exchange inside the first: skip it.
-    if (exchangeBusy())
-        return;
-    if (id == pingTimer)
-        pingTick();
-    else if (id == backgroundTimer)
-        backgroundTick();
-    else if (id == replayTimer)
-        replayTick();
-    else if (id == refreshTimer)
-        refreshTick();
-    else if (id == packetTimers[3])
-        configReplyTick();
-    else if (id == packetTimers[4])
-        newIPRescanTick();
-    else if (id == packetTimers[5])
-        firmwareTick();
-    else if (id == packetTimers[6])
-        defaultsRescanTick();
-}
-
-void MainWindow::keyPressEvent(QKeyEvent *event)
-{
-    // The main window is a dialog: Enter and Escape must neither press the
-    // default button nor close it. Only the arrow keys page a replay.
-    if (event->key() == Qt::Key_Left)
-        MonPrevPage();
-    else if (event->key() == Qt::Key_Right)
-        MonNextPage();
-}
-
 void MainWindow::DShowData(unsigned char *, int) {}
 void MainWindow::ShowAIP(unsigned long) {}
 void MainWindow::DShowStat(bool) {}
-
-void MainWindow::StopL()
-{
-    StopPacketTimers();
-    missCount = 0;
-}

@@ -17,6 +17,7 @@
 #include "dialogs/password.h"
 #include "emulator/client/emulatorprocess.h"
 #include "support/dialogwatch.h"
+#include "support/mainwindowaccess.h"
 #include "support/testfiles.h"
 
 namespace
@@ -39,9 +40,17 @@ void answerPassword(const QString &password)
     });
 }
 
+using Access = MainWindowTestAccess;
+
 QString errorText(MainWindow &w)
 {
-    return w.mainError->isVisible() ? w.mainError->textLabelMeEr->text() : QString();
+    MessageErr *error = Access::mainError(w);
+    return error->isVisible() ? error->textLabelMeEr->text() : QString();
+}
+
+bool rescanPending(MainWindow &w, exch::PacketSlot slot)
+{
+    return Access::link(w).packetTimerRunning(slot);
 }
 } // namespace
 
@@ -55,6 +64,7 @@ private slots:
     void defaultsFailures_data();
     void defaultsFailures();
     void wrongPasswordsBlockThenRecover();
+    void blockedInPlaceOfChallengeOpensRecovery();
     void ticksWaitWhileAskingPassword();
     void changeAddressThenRescan();
     void refusedNewAddresses_data();
@@ -80,9 +90,10 @@ void TestDeviceCommands::defaultsThenRescan()
     EmulatorProcess emu;
     QVERIFY2(emu.start({QStringLiteral("127.0.0.2")}), qPrintable(emu.errorString()));
     MainWindow w;
-    w.lineEditMW1->setText(QStringLiteral("127.0.0.2"));
+    const MainWindowWidgets ui(w);
+    ui.lineEditMW1->setText(QStringLiteral("127.0.0.2"));
     QVERIFY(w.ConnectToIP());
-    QVERIFY(!w.tableMode);
+    QVERIFY(!Access::tableMode(w));
 
     answerPassword(QStringLiteral("admin"));
     QVERIFY(w.DafaultSet());
@@ -92,11 +103,11 @@ void TestDeviceCommands::defaultsThenRescan()
     QCOMPARE(defaults.at(0).destination.toString(), QStringLiteral("127.0.0.2"));
     QCOMPARE(defaults.at(0).bytes.size(), 1203);
     QVERIFY(visibleWidget<InfoMes2>(QStringLiteral("mse")));
-    QVERIFY(w.packetTimers[6] != MainWindow::NoTimer);
+    QVERIFY(rescanPending(w, exch::PacketSlot::DefaultsRescan));
 
     // Three seconds later the window searches again and finds the device.
-    QTRY_VERIFY_WITH_TIMEOUT(w.MainTable->item(0, 1) && !w.MainTable->item(0, 1)->text().isEmpty(), 15000);
-    QCOMPARE(w.MainTable->item(0, 1)->text(), QStringLiteral("127.0.0.2"));
+    QTRY_VERIFY_WITH_TIMEOUT(ui.MainTable->item(0, 1) && !ui.MainTable->item(0, 1)->text().isEmpty(), 15000);
+    QCOMPARE(ui.MainTable->item(0, 1)->text(), QStringLiteral("127.0.0.2"));
     const qint64 doneAt = defaults.at(0).timeMs;
     qint64 rescanAt = -1;
     for (const RecordedDatagram &d : requests(emu, 73, 0))
@@ -104,7 +115,7 @@ void TestDeviceCommands::defaultsThenRescan()
             rescanAt = d.timeMs;
     QVERIFY2(rescanAt - doneAt >= 2900 && rescanAt - doneAt < 3600,
              qPrintable(QStringLiteral("search %1 ms after the defaults").arg(rescanAt - doneAt)));
-    QCOMPARE(w.packetTimers[6], MainWindow::NoTimer);
+    QVERIFY(!rescanPending(w, exch::PacketSlot::DefaultsRescan));
 }
 
 void TestDeviceCommands::defaultsFailures_data()
@@ -125,6 +136,10 @@ void TestDeviceCommands::defaultsFailures_data()
     // No challenge, no digest: whatever answered is not asked for the password.
     QTest::newRow("no challenge") << QStringLiteral("hook 127.0.0.2 30213 1,0,1 replace 1,0,4")
                                   << QStringLiteral("admin") << failed << 0;
+    // The challenge and DefaultsDone end in the datagram's last bytes: the
+    // whole datagram must reach the digest and the check.
+    QTest::newRow("shortest replies") << QStringLiteral("set 127.0.0.2 replyLength minimal") << QStringLiteral("admin")
+                                      << QString() << 1;
     QTest::newRow("challenge from elsewhere")
         << QStringLiteral("hook 127.0.0.2 30213 1,0,1 extra-other 1,0,2,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9")
         << QStringLiteral("admin") << QString() << 1;
@@ -139,7 +154,8 @@ void TestDeviceCommands::defaultsFailures()
     EmulatorProcess emu;
     QVERIFY2(emu.start({QStringLiteral("127.0.0.2")}), qPrintable(emu.errorString()));
     MainWindow w;
-    w.lineEditMW1->setText(QStringLiteral("127.0.0.2"));
+    const MainWindowWidgets ui(w);
+    ui.lineEditMW1->setText(QStringLiteral("127.0.0.2"));
     QVERIFY(w.ConnectToIP());
     emu.clearRecord();
     if (!hook.isEmpty())
@@ -149,14 +165,14 @@ void TestDeviceCommands::defaultsFailures()
     const bool done = w.DafaultSet();
     QCOMPARE(requests(emu, 1, 8).size(), defaultsRequests);
     if (message.isEmpty()) {
-        // The foreign challenge was passed over: the device's own one was used.
+        // Done: with the device's own challenge (a foreign one is passed over).
         QVERIFY(done);
         QCOMPARE(emu.status(QStringLiteral("127.0.0.2")).value(QStringLiteral("defaultsDone")).toInt(), 1);
         return;
     }
     QVERIFY(!done);
     QCOMPARE(errorText(w), message);
-    QCOMPARE(w.packetTimers[6], MainWindow::NoTimer);
+    QVERIFY(!rescanPending(w, exch::PacketSlot::DefaultsRescan));
 }
 
 void TestDeviceCommands::wrongPasswordsBlockThenRecover()
@@ -164,14 +180,15 @@ void TestDeviceCommands::wrongPasswordsBlockThenRecover()
     EmulatorProcess emu;
     QVERIFY2(emu.start({QStringLiteral("127.0.0.2")}), qPrintable(emu.errorString()));
     MainWindow w;
+    const MainWindowWidgets ui(w);
     w.Scan(); // learns the device's serial number
-    QCOMPARE(w.serialText, QStringLiteral("544152000002"));
+    QCOMPARE(Access::serialText(w), QStringLiteral("544152000002"));
 
     for (int i = 0; i < 3; ++i) {
         answerPassword(QStringLiteral("wrong"));
         QVERIFY(!w.DafaultSet());
         QCOMPARE(errorText(w), QStringLiteral("You entered incorrect password.\nAccess denied."));
-        w.mainError->hide();
+        Access::mainError(w)->hide();
     }
     const QJsonObject blocked = emu.status(QStringLiteral("127.0.0.2"));
     QVERIFY(blocked.value(QStringLiteral("blocked")).toBool());
@@ -203,13 +220,39 @@ void TestDeviceCommands::wrongPasswordsBlockThenRecover()
     QVERIFY(!emu.status(QStringLiteral("127.0.0.2")).value(QStringLiteral("blocked")).toBool());
 }
 
+void TestDeviceCommands::blockedInPlaceOfChallengeOpensRecovery()
+{
+    EmulatorProcess emu;
+    QVERIFY2(emu.start({QStringLiteral("127.0.0.2")}), qPrintable(emu.errorString()));
+    MainWindow w;
+    const MainWindowWidgets ui(w);
+    ui.lineEditMW1->setText(QStringLiteral("127.0.0.2"));
+    QVERIFY(w.ConnectToIP());
+    QVERIFY(emu.command(QStringLiteral("hook 127.0.0.2 30213 1,0,1 replace "
+                                       "1,0,5,0xa0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,0x0f"))
+                .startsWith(QLatin1String("ok")));
+
+    QString shownKey;
+    whenShown<BadPasw>(QStringLiteral("badpass"), [&shownKey](BadPasw *d) {
+        shownKey = d->lineEditRW2->text();
+        d->pushButtonRW2->click();
+    });
+    answerPassword(QStringLiteral("admin"));
+    QVERIFY(!w.DafaultSet());
+    QCOMPARE(shownKey, QStringLiteral("A00102030405060708090A0B0C0D0E0F"));
+    QVERIFY2(requests(emu, 1, 8).isEmpty(), "no digest goes to a device that answered blocked");
+    QVERIFY2(requests(emu, 2, 7).isEmpty(), "Cancel sends no recovery");
+    QCOMPARE(errorText(w), QString());
+}
+
 void TestDeviceCommands::ticksWaitWhileAskingPassword()
 {
     EmulatorProcess emu;
     QVERIFY2(emu.start({QStringLiteral("127.0.0.2")}), qPrintable(emu.errorString()));
     MainWindow w;
-    w.lineEditMW1->setText(QStringLiteral("127.0.0.2")); // on-line checks every second from now
-    QVERIFY(w.pingTimer != MainWindow::NoTimer);
+    const MainWindowWidgets ui(w);
+    ui.lineEditMW1->setText(QStringLiteral("127.0.0.2")); // on-line checks every second from now
+    QVERIFY(Access::pingTimer(w) != MainWindow::NoTimer);
     qint64 answeredAt = 0;
     whenShown<Password>(QStringLiteral("pas"), [&](Password *p) {
         QTimer::singleShot(2500, p, [&answeredAt, p] {
@@ -229,7 +272,8 @@ void TestDeviceCommands::changeAddressThenRescan()
     EmulatorProcess emu;
     QVERIFY2(emu.start({QStringLiteral("127.0.0.2")}), qPrintable(emu.errorString()));
     MainWindow w;
-    w.lineEditMW1->setText(QStringLiteral("127.0.0.2"));
+    const MainWindowWidgets ui(w);
+    ui.lineEditMW1->setText(QStringLiteral("127.0.0.2"));
     QVERIFY(w.ConnectToIP());
 
     QString oldShown;
@@ -240,11 +284,11 @@ void TestDeviceCommands::changeAddressThenRescan()
     });
     QVERIFY(w.IPchan());
     QCOMPARE(oldShown, QStringLiteral("127.0.0.2"));
-    QVERIFY(w.packetTimers[4] != MainWindow::NoTimer);
+    QVERIFY(rescanPending(w, exch::PacketSlot::NewAddressRescan));
 
-    QTRY_VERIFY_WITH_TIMEOUT(w.MainTable->item(0, 1) && !w.MainTable->item(0, 1)->text().isEmpty(), 15000);
-    QCOMPARE(w.MainTable->item(0, 1)->text(), QStringLiteral("127.0.0.7"));
-    QCOMPARE(w.currentIP, 0x7F000007u);
+    QTRY_VERIFY_WITH_TIMEOUT(ui.MainTable->item(0, 1) && !ui.MainTable->item(0, 1)->text().isEmpty(), 15000);
+    QCOMPARE(ui.MainTable->item(0, 1)->text(), QStringLiteral("127.0.0.7"));
+    QCOMPARE(Access::currentIP(w), 0x7F000007u);
 
     const auto changes = requests(emu, 3, 1);
     QCOMPARE(changes.size(), 1);
@@ -274,6 +318,7 @@ void TestDeviceCommands::refusedNewAddresses()
     EmulatorProcess emu;
     QVERIFY2(emu.start({QStringLiteral("127.0.0.2")}), qPrintable(emu.errorString()));
     MainWindow w;
+    const MainWindowWidgets ui(w);
     whenShown<ChangeIP>(QStringLiteral("info"), [&](ChangeIP *d) {
         QTest::keyClicks(d->lineEditNewIP, typed);
         d->pushButtonN1->click();
@@ -284,7 +329,7 @@ void TestDeviceCommands::refusedNewAddresses()
     QCOMPARE(message->textLabelMeEr->text(), QStringLiteral("You entered wrong IP address."));
     QTest::qWait(100);
     QVERIFY2(requests(emu, 3, 1).isEmpty(), "nothing is sent for a refused address");
-    QCOMPARE(w.packetTimers[4], MainWindow::NoTimer);
+    QVERIFY(!rescanPending(w, exch::PacketSlot::NewAddressRescan));
 }
 
 QTEST_MAIN(TestDeviceCommands)

@@ -1,5 +1,6 @@
 // The main window's settings, preferences and debug-settings slots. Sends no
 // device traffic.
+#include <QAbstractEventDispatcher>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
@@ -17,7 +18,10 @@
 #include "link/addresstext.h"
 #include "link/settingsrecord.h"
 #include "support/dialogwatch.h"
+#include "support/mainwindowaccess.h"
 #include "support/testfiles.h"
+
+using Access = MainWindowTestAccess;
 
 class TestMainSettings : public QObject
 {
@@ -25,6 +29,7 @@ class TestMainSettings : public QObject
 private slots:
     void init();
     void settingsStartAndStopBackgroundTimer();
+    void monitoringSwitchedOnTwiceRunsOneTimer();
     void cancelledPreferencesChangeNothing();
     void scanTableShowsTheFileTable();
     void debugSettings_data();
@@ -42,7 +47,7 @@ void TestMainSettings::init()
 void TestMainSettings::settingsStartAndStopBackgroundTimer()
 {
     MainWindow w;
-    QCOMPARE(w.backgroundTimer, MainWindow::NoTimer); // never started at start-up
+    QCOMPARE(Access::backgroundTimer(w), MainWindow::NoTimer); // never started at start-up
     whenShown<Preferences>(QStringLiteral("setdialog"), [](Preferences *p) {
         p->checkBoxSE1->setChecked(true);
         p->radioButtonSE1->setChecked(true); // seconds
@@ -50,10 +55,10 @@ void TestMainSettings::settingsStartAndStopBackgroundTimer()
         p->pushButtonSE2->click();
     });
     w.Settings();
-    QVERIFY(w.backgroundTimer != MainWindow::NoTimer);
-    QCOMPARE(int(w.settings.bgMonitoring), 1);
-    QCOMPARE(int(w.settings.saveInterval), 45);
-    QCOMPARE(w.settings.backgroundIntervalMs(), 45000);
+    QVERIFY(Access::backgroundTimer(w) != MainWindow::NoTimer);
+    QCOMPARE(int(Access::settings(w).bgMonitoring), 1);
+    QCOMPARE(int(Access::settings(w).saveInterval), 45);
+    QCOMPARE(Access::settings(w).backgroundIntervalMs(), 45000);
 
     // Accepted again with monitoring off: the running timer stops.
     whenShown<Preferences>(QStringLiteral("setdialog"), [](Preferences *p) {
@@ -61,8 +66,28 @@ void TestMainSettings::settingsStartAndStopBackgroundTimer()
         p->pushButtonSE2->click();
     });
     w.Settings();
-    QCOMPARE(w.backgroundTimer, MainWindow::NoTimer);
-    QCOMPARE(int(w.settings.bgMonitoring), 0);
+    QCOMPARE(Access::backgroundTimer(w), MainWindow::NoTimer);
+    QCOMPARE(int(Access::settings(w).bgMonitoring), 0);
+}
+
+void TestMainSettings::monitoringSwitchedOnTwiceRunsOneTimer()
+{
+    MainWindow w;
+    for (int interval : {45, 30}) {
+        whenShown<Preferences>(QStringLiteral("setdialog"), [interval](Preferences *p) {
+            p->checkBoxSE1->setChecked(true);
+            p->radioButtonSE1->setChecked(true); // seconds
+            p->spinBoxSE1->setValue(interval);
+            p->pushButtonSE2->click();
+        });
+        w.Settings();
+    }
+    QList<int> logging;
+    for (const QAbstractEventDispatcher::TimerInfo &t : QAbstractEventDispatcher::instance()->registeredTimers(&w))
+        if (t.interval == 45000 || t.interval == 30000)
+            logging << t.interval;
+    QCOMPARE(logging, QList<int>({30000}));
+    QVERIFY(Access::backgroundTimer(w) != MainWindow::NoTimer);
 }
 
 void TestMainSettings::cancelledPreferencesChangeNothing()
@@ -74,7 +99,7 @@ void TestMainSettings::cancelledPreferencesChangeNothing()
         p->pushButtonSE3->click();
     });
     w.Settings();
-    QCOMPARE(w.backgroundTimer, MainWindow::NoTimer);
+    QCOMPARE(Access::backgroundTimer(w), MainWindow::NoTimer);
     QVERIFY(QFileInfo::exists(QStringLiteral("tconf.ini")));
     QCOMPARE(fileBytes(QStringLiteral("tconf.ini")), before);
 }
@@ -86,12 +111,12 @@ void TestMainSettings::scanTableShowsTheFileTable()
     const unsigned char table[tconf::TableSize] = {10, 1, 2, 3};
     QVERIFY(patchScanTable(settingsFilePath(), table));
     w.showIPtable();
-    QVERIFY(w.scanTableDialog->isVisible());
-    QCOMPARE(int(w.settings.ScanIpTable[0]), 10);
-    auto *first = w.scanTableDialog->findChild<QLineEdit *>(QStringLiteral("lineEditSecIP"));
+    QVERIFY(Access::scanTableDialog(w)->isVisible());
+    QCOMPARE(int(Access::settings(w).ScanIpTable[0]), 10);
+    auto *first = Access::scanTableDialog(w)->findChild<QLineEdit *>(QStringLiteral("lineEditSecIP"));
     QVERIFY(first);
     QCOMPARE(first->text(), QStringLiteral("10.1.2.3"));
-    w.scanTableDialog->hide();
+    Access::scanTableDialog(w)->hide();
 }
 
 void TestMainSettings::debugSettings_data()
@@ -123,12 +148,12 @@ void TestMainSettings::debugSettings()
         d->pushButtonDW1->click();
     });
     QCOMPARE(w.DebugSettings(), result);
-    QCOMPARE(w.currentIP, currentIP);
-    QCOMPARE(int(w.scanPort), port);
-    QCOMPARE(int(w.passwordCheckPort), 18761);
+    QCOMPARE(Access::currentIP(w), currentIP);
+    QCOMPARE(int(Access::scanPort(w)), port);
+    QCOMPARE(int(Access::passwordCheckPort(w)), 18761);
     unsigned char bytes[4];
     IPtoBytes(currentIP, bytes);
-    QCOMPARE(QByteArray(reinterpret_cast<char *>(w.currentIPBytes), 4), QByteArray(reinterpret_cast<char *>(bytes), 4));
+    QCOMPARE(Access::currentIPBytes(w), QByteArray(reinterpret_cast<char *>(bytes), 4));
 }
 
 QTEST_MAIN(TestMainSettings)

@@ -2,6 +2,7 @@
 // check of a typed address, the probe and the device search. Runs inside its
 // own network namespace (tests/netns-run.sh).
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include "link/devicesocket.h"
 #include "link/settingsrecord.h"
 #include "support/dialogwatch.h"
+#include "support/mainwindowaccess.h"
 #include "support/testfiles.h"
 
 namespace
@@ -34,19 +36,7 @@ QList<RecordedDatagram> requestsTo(const EmulatorProcess &emu, const QString &ad
     return out;
 }
 
-bool deviceButtonsEnabled(MainWindow &w, bool enabled)
-{
-    for (QPushButton *b : {w.pushButtonMW7, w.pushButtonMW8, w.pushButtonMW2, w.pushButtonMW3, w.pushButtonMW4})
-        if (b->isEnabled() != enabled)
-            return false;
-    return true;
-}
-
-QString cell(QTableWidget *t, int row, int column)
-{
-    const QTableWidgetItem *item = t->item(row, column);
-    return item ? item->text() : QString();
-}
+using Access = MainWindowTestAccess;
 } // namespace
 
 class TestMainWindow : public QObject
@@ -63,6 +53,7 @@ private slots:
     void scanListsBroadcastAndTableDevices();
     void scanReportsWhenNothingListed();
     void secondScanJudgesRepeatsAfresh();
+    void scanListsSingleDevicesWithNamesInTheirDatagram();
 
 private:
     QTemporaryDir m_dir;
@@ -83,18 +74,19 @@ void TestMainWindow::init()
 void TestMainWindow::startsIdle()
 {
     MainWindow w;
-    QCOMPARE(w.MainTable->rowCount(), 20);
-    QCOMPARE(w.MainTable->columnCount(), 5);
+    const MainWindowWidgets ui(w);
+    QCOMPARE(ui.MainTable->rowCount(), 20);
+    QCOMPARE(ui.MainTable->columnCount(), 5);
     for (int r = 0; r < 20; ++r)
         for (int c = 0; c < 5; ++c)
-            QVERIFY(cell(w.MainTable, r, c).isEmpty());
-    QVERIFY2(deviceButtonsEnabled(w, false), "device buttons start disabled");
-    QVERIFY(w.textLabelOFF->text().contains(QLatin1String("OFF Line")));
-    QCOMPARE(w.spinBoxRefr->value(), 10);
-    QCOMPARE(w.pingTimer, MainWindow::NoTimer);
-    QCOMPARE(w.backgroundTimer, MainWindow::NoTimer);
+            QVERIFY(ui.cell(r, c).isEmpty());
+    QVERIFY2(ui.deviceButtonsEnabled(false), "device buttons start disabled");
+    QVERIFY(ui.textLabelOFF->text().contains(QLatin1String("OFF Line")));
+    QCOMPARE(ui.spinBoxRefr->value(), 10);
+    QCOMPARE(Access::pingTimer(w), MainWindow::NoTimer);
+    QCOMPARE(Access::backgroundTimer(w), MainWindow::NoTimer);
     QCOMPARE(QFileInfo(QStringLiteral("tconf.ini")).size(), qint64(88));
-    QCOMPARE(w.currentIP, 0xFFFFFFFFu);
+    QCOMPARE(Access::currentIP(w), 0xFFFFFFFFu);
 }
 
 void TestMainWindow::onlineCheck()
@@ -102,15 +94,16 @@ void TestMainWindow::onlineCheck()
     EmulatorProcess emu;
     QVERIFY2(emu.start({QStringLiteral("127.0.0.2")}), qPrintable(emu.errorString()));
     MainWindow w;
+    const MainWindowWidgets ui(w);
     w.show();
-    QTest::keyClicks(w.lineEditMW1, QStringLiteral("127.0.0.2"));
+    QTest::keyClicks(ui.lineEditMW1, QStringLiteral("127.0.0.2"));
     const qint64 typed = EmulatorProcess::monotonicMs();
-    QCOMPARE(w.lineEditMW1->text(), QStringLiteral("127.0.0.2"));
-    QVERIFY(w.textLabelOFF->text().contains(QLatin1String("Checking...")));
-    QCOMPARE(w.currentIP, 0x7F000002u);
-    QVERIFY2(deviceButtonsEnabled(w, false), "typing an address does not enable the buttons");
+    QCOMPARE(ui.lineEditMW1->text(), QStringLiteral("127.0.0.2"));
+    QVERIFY(ui.textLabelOFF->text().contains(QLatin1String("Checking...")));
+    QCOMPARE(Access::currentIP(w), 0x7F000002u);
+    QVERIFY2(ui.deviceButtonsEnabled(false), "typing an address does not enable the buttons");
 
-    QTRY_VERIFY_WITH_TIMEOUT(w.textLabelOFF->text().contains(QLatin1String("ON Line")), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(ui.textLabelOFF->text().contains(QLatin1String("ON Line")), 3000);
     QVERIFY(emu.waitForRecord(1, 1000));
     QTRY_VERIFY_WITH_TIMEOUT(requestsTo(emu, QStringLiteral("127.0.0.2"), 73, 0).size() >= 2, 4000);
     const auto checks = requestsTo(emu, QStringLiteral("127.0.0.2"), 73, 0);
@@ -124,25 +117,40 @@ void TestMainWindow::onlineCheck()
 
     // The device falls silent: the next check fails and the checks end.
     QCOMPARE(emu.command(QStringLiteral("hook 127.0.0.2 30213 73,0,0 drop count=all")).left(2), QStringLiteral("ok"));
-    QTRY_VERIFY_WITH_TIMEOUT(w.textLabelOFF->text().contains(QLatin1String("OFF Line")), 4000);
-    QCOMPARE(w.pingTimer, MainWindow::NoTimer);
+    QTRY_VERIFY_WITH_TIMEOUT(ui.textLabelOFF->text().contains(QLatin1String("OFF Line")), 4000);
+    QCOMPARE(Access::pingTimer(w), MainWindow::NoTimer);
 }
 
 void TestMainWindow::onlineCheckIgnoresOtherSenders()
 {
-    // Nothing lives at 127.0.0.9; another address sends a DeviceInfo in time.
+    // Nothing lives at 127.0.0.9; another address keeps sending a DeviceInfo
+    // for it through the first check and past the time a second would come.
     QUdpSocket other;
     QVERIFY(other.bind(QHostAddress(QStringLiteral("127.0.0.5")), 0));
     MainWindow w;
-    w.lineEditMW1->setText(QStringLiteral("127.0.0.9"));
-    QVERIFY(w.textLabelOFF->text().contains(QLatin1String("Checking...")));
+    const MainWindowWidgets ui(w);
+    ui.lineEditMW1->setText(QStringLiteral("127.0.0.9"));
+    QVERIFY(ui.textLabelOFF->text().contains(QLatin1String("Checking...")));
     QByteArray info = packet::makeRequest(packet::DeviceInfo, 51);
     info[3] = 127;
     info[6] = 9;
-    other.writeDatagram(info, QHostAddress::LocalHost, w.mainSocket->localPort());
-    QTRY_VERIFY_WITH_TIMEOUT(w.pingTimer == MainWindow::NoTimer, 3000);
-    QVERIFY2(w.textLabelOFF->text().contains(QLatin1String("OFF Line")),
-             "a DeviceInfo from another address is no answer");
+    const quint16 port = Access::link(w).socket()->localPort();
+    QTimer sender;
+    connect(&sender, &QTimer::timeout, [&] { other.writeDatagram(info, QHostAddress::LocalHost, port); });
+    sender.start(100);
+
+    // Clock time, not a count of polling steps: each check blocks the loop
+    // for up to 500 ms.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 3500) {
+        QTest::qWait(10);
+        QVERIFY2(
+            !ui.textLabelOFF->text().contains(QLatin1String("ON Line")),
+            qPrintable(QStringLiteral("\"ON Line\" for another sender's answer after %1 ms").arg(clock.elapsed())));
+    }
+    QVERIFY2(ui.textLabelOFF->text().contains(QLatin1String("OFF Line")), "the first check found no answer");
+    QCOMPARE(Access::pingTimer(w), MainWindow::NoTimer);
 }
 
 void TestMainWindow::probe_data()
@@ -176,17 +184,18 @@ void TestMainWindow::probe()
         QCOMPARE(emu.command(hook).left(2), QStringLiteral("ok"));
 
     MainWindow w;
-    w.lineEditMW1->setText(address);
-    QVERIFY(w.pingTimer != MainWindow::NoTimer);
+    const MainWindowWidgets ui(w);
+    ui.lineEditMW1->setText(address);
+    QVERIFY(Access::pingTimer(w) != MainWindow::NoTimer);
     QVERIFY(w.ConnectToIP());
-    QCOMPARE(w.tableMode, !direct);
-    QVERIFY(deviceButtonsEnabled(w, direct));
-    QCOMPARE(w.mainError->isVisible(), noReplyMessage);
+    QCOMPARE(Access::tableMode(w), !direct);
+    QVERIFY(ui.deviceButtonsEnabled(direct));
+    QCOMPARE(Access::mainError(w)->isVisible(), noReplyMessage);
     if (noReplyMessage)
-        QCOMPARE(w.mainError->textLabelMeEr->text(),
+        QCOMPARE(Access::mainError(w)->textLabelMeEr->text(),
                  QStringLiteral("There is no reply from tarv device.\nPlease check connection and power source."));
     QFETCH(bool, strictFailure);
-    QCOMPARE(w.pingTimer == MainWindow::NoTimer, strictFailure); // a failed strict read stops every timer
+    QCOMPARE(Access::pingTimer(w) == MainWindow::NoTimer, strictFailure); // a failed strict read stops every timer
 
     if (address == QLatin1String("127.0.0.2")) {
         const auto logins = requestsTo(emu, address, 1, 1);
@@ -196,8 +205,8 @@ void TestMainWindow::probe()
     }
 
     // A click on an empty row neither changes the device nor the buttons in direct mode.
-    w.MainTable->setCurrentCell(5, 1);
-    QVERIFY(deviceButtonsEnabled(w, direct));
+    ui.MainTable->setCurrentCell(5, 1);
+    QVERIFY(ui.deviceButtonsEnabled(direct));
 }
 
 void TestMainWindow::scanListsBroadcastAndTableDevices()
@@ -218,28 +227,29 @@ void TestMainWindow::scanListsBroadcastAndTableDevices()
     QCOMPARE(emu.command(QStringLiteral("hook 127.0.0.3 30213 73,0,0 length 12288")).left(2), QStringLiteral("ok"));
 
     MainWindow w;
+    const MainWindowWidgets ui(w);
     w.Scan();
-    QStringList firstTwo = {cell(w.MainTable, 0, 1), cell(w.MainTable, 1, 1)};
+    QStringList firstTwo = {ui.cell(0, 1), ui.cell(1, 1)};
     firstTwo.sort();
     QCOMPARE(firstTwo, QStringList({QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3")}));
-    const int yard = cell(w.MainTable, 0, 1) == QLatin1String("127.0.0.3") ? 0 : 1;
-    QCOMPARE(cell(w.MainTable, yard, 0), QStringLiteral("Yard bridge"));
-    QCOMPARE(cell(w.MainTable, yard, 2), QStringLiteral("1.2.3"));
-    QCOMPARE(cell(w.MainTable, yard, 3), QStringLiteral("17 of 92 dB"));
-    QCOMPARE(cell(w.MainTable, yard, 4), QStringLiteral("11"));
-    QCOMPARE(cell(w.MainTable, 2, 1), QStringLiteral("127.0.0.4"));
-    QCOMPARE(cell(w.MainTable, 2, 2), QStringLiteral("011203")); // the table phase writes no dots
-    QVERIFY(cell(w.MainTable, 3, 1).isEmpty());
-    QVERIFY2(!w.mainError->isVisible(), "devices were found");
+    const int yard = ui.cell(0, 1) == QLatin1String("127.0.0.3") ? 0 : 1;
+    QCOMPARE(ui.cell(yard, 0), QStringLiteral("Yard bridge"));
+    QCOMPARE(ui.cell(yard, 2), QStringLiteral("1.2.3"));
+    QCOMPARE(ui.cell(yard, 3), QStringLiteral("17 of 92 dB"));
+    QCOMPARE(ui.cell(yard, 4), QStringLiteral("11"));
+    QCOMPARE(ui.cell(2, 1), QStringLiteral("127.0.0.4"));
+    QCOMPARE(ui.cell(2, 2), QStringLiteral("011203")); // the table phase writes no dots
+    QVERIFY(ui.cell(3, 1).isEmpty());
+    QVERIFY2(!Access::mainError(w)->isVisible(), "devices were found");
 
     // The first row is the current device, its serial the serial text.
-    QCOMPARE(w.MainTable->currentRow(), 0);
-    QCOMPARE(w.currentIP, cell(w.MainTable, 0, 1) == QLatin1String("127.0.0.2") ? 0x7F000002u : 0x7F000003u);
-    QCOMPARE(w.serialText, QStringLiteral("54415200000") + cell(w.MainTable, 0, 1).right(1));
-    QVERIFY(deviceButtonsEnabled(w, true));
-    w.MainTable->setCurrentCell(2, 0);
-    QCOMPARE(w.currentIP, 0x7F000004u);
-    QCOMPARE(w.serialText, QStringLiteral("544152000004"));
+    QCOMPARE(ui.MainTable->currentRow(), 0);
+    QCOMPARE(Access::currentIP(w), ui.cell(0, 1) == QLatin1String("127.0.0.2") ? 0x7F000002u : 0x7F000003u);
+    QCOMPARE(Access::serialText(w), QStringLiteral("54415200000") + ui.cell(0, 1).right(1));
+    QVERIFY(ui.deviceButtonsEnabled(true));
+    ui.MainTable->setCurrentCell(2, 0);
+    QCOMPARE(Access::currentIP(w), 0x7F000004u);
+    QCOMPARE(Access::serialText(w), QStringLiteral("544152000004"));
 
     const auto tableQueries = requestsTo(emu, QStringLiteral("127.0.0.4"), 73, 0);
     QCOMPARE(tableQueries.size(), 1);
@@ -249,9 +259,9 @@ void TestMainWindow::scanListsBroadcastAndTableDevices()
     QCOMPARE(broadcasts.at(0).bytes.size(), 1203);
 
     // A click on an empty row disables the buttons and keeps the device.
-    w.MainTable->setCurrentCell(7, 0);
-    QCOMPARE(w.currentIP, 0x7F000004u);
-    QVERIFY(deviceButtonsEnabled(w, false));
+    ui.MainTable->setCurrentCell(7, 0);
+    QCOMPARE(Access::currentIP(w), 0x7F000004u);
+    QVERIFY(ui.deviceButtonsEnabled(false));
 }
 
 void TestMainWindow::scanReportsWhenNothingListed()
@@ -262,12 +272,13 @@ void TestMainWindow::scanReportsWhenNothingListed()
     QCOMPARE(emu.command(QStringLiteral("hook 127.0.0.2 30213 73,0,0 replace 1,0,4 count=all")).left(2),
              QStringLiteral("ok"));
     MainWindow w;
+    const MainWindowWidgets ui(w);
     w.Scan();
-    QVERIFY(cell(w.MainTable, 0, 1).isEmpty());
-    QVERIFY(w.mainError->isVisible());
-    QCOMPARE(w.mainError->textLabelMeEr->text(),
+    QVERIFY(ui.cell(0, 1).isEmpty());
+    QVERIFY(Access::mainError(w)->isVisible());
+    QCOMPARE(Access::mainError(w)->textLabelMeEr->text(),
              QStringLiteral("No Tarv device found.\nPlease check connection and power source."));
-    QVERIFY(deviceButtonsEnabled(w, false));
+    QVERIFY(ui.deviceButtonsEnabled(false));
 }
 
 void TestMainWindow::secondScanJudgesRepeatsAfresh()
@@ -283,12 +294,32 @@ void TestMainWindow::secondScanJudgesRepeatsAfresh()
     QCOMPARE(emu.command(QStringLiteral("hook 127.0.0.4 30213 73,0,0 drop count=1")).left(2), QStringLiteral("ok"));
 
     MainWindow w;
+    const MainWindowWidgets ui(w);
     w.Scan();
-    QCOMPARE(cell(w.MainTable, 0, 2), QStringLiteral("010203"));
-    QVERIFY(cell(w.MainTable, 1, 1).isEmpty());
+    QCOMPARE(ui.cell(0, 2), QStringLiteral("010203"));
+    QVERIFY(ui.cell(1, 1).isEmpty());
     w.Scan();
-    QCOMPARE(cell(w.MainTable, 0, 1), QStringLiteral("127.0.0.4"));
-    QCOMPARE(cell(w.MainTable, 0, 2), QStringLiteral("1.2.3")); // heard in the broadcast phase
+    QCOMPARE(ui.cell(0, 1), QStringLiteral("127.0.0.4"));
+    QCOMPARE(ui.cell(0, 2), QStringLiteral("1.2.3")); // heard in the broadcast phase
+}
+
+void TestMainWindow::scanListsSingleDevicesWithNamesInTheirDatagram()
+{
+    // 127.0.0.2's reply ends two bytes into its 14-character name;
+    // 127.0.0.3 claims the broadcast address and must never be selectable.
+    EmulatorProcess emu;
+    QVERIFY2(emu.start({QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3")}), qPrintable(emu.errorString()));
+    QCOMPARE(emu.command(QStringLiteral("hook 127.0.0.2 30213 73,0,0 length 20")).left(2), QStringLiteral("ok"));
+    QCOMPARE(emu.command(QStringLiteral("hook 127.0.0.3 30213 73,0,0 replace 73,0,0,255,255,255,255,40")).left(2),
+             QStringLiteral("ok"));
+    MainWindow w;
+    const MainWindowWidgets ui(w);
+    w.Scan();
+    QCOMPARE(ui.cell(0, 1), QStringLiteral("127.0.0.2"));
+    QCOMPARE(ui.cell(0, 0), QStringLiteral("Ta"));
+    QCOMPARE(ui.cell(0, 2), QStringLiteral("1.2.3"));
+    QVERIFY2(ui.cell(1, 1).isEmpty(), "a DeviceInfo naming the broadcast address is not listed");
+    QCOMPARE(Access::currentIP(w), 0x7F000002u);
 }
 
 QTEST_MAIN(TestMainWindow)

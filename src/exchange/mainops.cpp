@@ -1,0 +1,144 @@
+#include "exchange/mainops.h"
+
+#include <cstring>
+
+#include "exchange/challenge.h"
+#include "exchange/configops.h"
+#include "exchange/devicelink.h"
+#include "link/addresstext.h"
+#include "link/devicepacket.h"
+#include "link/devicesocket.h"
+
+namespace exch
+{
+namespace
+{
+constexpr int OnlineWaitMs = 500;
+
+// Points the link at the device; false when the address is no single device's.
+bool aimAt(DeviceLink &link, std::uint32_t address)
+{
+    link.setDestination(address);
+    return link.destinationIsDevice();
+}
+
+QByteArray withData(packet::Header header, const QByteArray &data)
+{
+    QByteArray request = packet::makeRequest(header, packet::MainLength);
+    std::memcpy(request.data() + packet::DataOffset, data.constData(), std::size_t(data.size()));
+    return request;
+}
+
+bool isDefaultsDone(const QByteArray &reply)
+{
+    const int tail = int(sizeof packet::DefaultsDoneTail);
+    return packet::isMessage(reply, packet::DefaultsDone) && reply.size() >= packet::DataOffset + tail &&
+           std::memcmp(reply.constData() + packet::DataOffset, packet::DefaultsDoneTail, std::size_t(tail)) == 0;
+}
+} // namespace
+
+Outcome checkOnline(DeviceLink &link, std::uint32_t address)
+{
+    if (!aimAt(link, address))
+        return {Status::NotDevice, {}};
+    DeviceSocket *socket = link.socket();
+    if (!socket->hasError()) {
+        socket->send(packet::makeRequest(packet::InfoRequest, packet::MainLength), address, packet::DevicePort);
+        link.wait(OnlineWaitMs);
+    }
+    if (socket->hasError())
+        return {Status::NoReply, {}};
+    link.setMode(ReceiveMode::Strict);
+    QByteArray reply(link.readSize(), '\0');
+    const qint64 n = socket->read(reply.data(), reply.size(), address);
+    if (n <= 0)
+        return {Status::NoReply, {}};
+    reply.truncate(int(n));
+    if (packet::isMessage(reply, packet::DeviceInfo))
+        return {Status::Done, reply};
+    return {Status::Refused, reply};
+}
+
+Outcome probeDevice(DeviceLink &link, std::uint32_t address)
+{
+    if (!aimAt(link, address))
+        return {Status::NotDevice, {}};
+    link.setSendLength(packet::MainLength);
+    link.SendPacket(packet::makeRequest(packet::LoginRequest, packet::MainLength), packet::DevicePort);
+    link.setMode(ReceiveMode::Strict);
+    QByteArray reply;
+    if (!link.receiveOrRetry(&reply, false, 500, true))
+        return {Status::NoReply, {}};
+    // The probe only asks whether a device answers logins there: the header decides.
+    if (packet::isMessage(reply, packet::LoginChallenge))
+        return {Status::Done, reply.mid(packet::ChallengeOffset, packet::ChallengeSize)};
+    return {Status::Refused, reply};
+}
+
+Outcome restoreDefaults(DeviceLink &link, std::uint32_t address, const QString &password)
+{
+    if (!aimAt(link, address))
+        return {Status::NotDevice, {}};
+    const ChallengeStep step = requestChallenge(link, packet::DevicePort, 200, 1000);
+    switch (step.kind) {
+    case ChallengeStep::Challenge:
+        break;
+    case ChallengeStep::Silent:
+        // Nothing was asked, so nothing can be confirmed: the last try only
+        // tells the user that the device is silent.
+        link.wait(200);
+        link.setMode(ReceiveMode::Strict);
+        link.wait(1000);
+        link.ReceivePacket(nullptr, true);
+        return {Status::NoReply, {}};
+    case ChallengeStep::Blocked:
+    case ChallengeStep::Other:
+        // No challenge, no digest: whatever answered is not asked for the password.
+        return outcomeOf(step);
+    }
+
+    const QByteArray digest = digestOf(step.bytes, password);
+    link.setMode(ReceiveMode::Strict);
+    link.SendPacket(withData(packet::DefaultsRequest, digest), packet::DevicePort);
+    link.wait(200);
+    QByteArray reply;
+    if (!link.receiveOrRetry(&reply, false, 1000, true))
+        return {Status::NoReply, {}};
+    if (isDefaultsDone(reply))
+        return {Status::Done, reply};
+    return loginVerdict(reply);
+}
+
+bool sendNewAddress(DeviceLink &link, std::uint32_t newAddress, std::uint16_t port, const QByteArray &replacement)
+{
+    link.clearMisses();
+    link.StopPacketTimers();
+    unsigned char bytes[4];
+    IPtoBytes(newAddress, bytes);
+    link.setSendLength(packet::MainLength);
+    link.setDestination(DeviceSocket::Broadcast);
+    const QByteArray request = replacement.isEmpty()
+                                   ? withData(packet::ChangeIpRequest, QByteArray(reinterpret_cast<char *>(bytes), 4))
+                                   : replacement;
+    return link.socket()->send(request, DeviceSocket::Broadcast, port) >= 0;
+}
+
+Outcome sendRecovery(DeviceLink &link, std::uint32_t address, const QString &sequence)
+{
+    if (!aimAt(link, address))
+        return {Status::NotDevice, {}};
+    unsigned char code[16];
+    recoveryCode(sequence, code);
+    link.setSendLength(packet::MainLength);
+    link.SendPacket(withData(packet::RecoveryRequest, QByteArray(reinterpret_cast<char *>(code), sizeof code)),
+                    packet::DevicePort);
+    QByteArray reply;
+    if (!link.receiveOrRetry(&reply, true, 1000, true))
+        return {Status::NoReply, {}};
+    if (packet::isMessage(reply, packet::RecoveryDone))
+        return {Status::Done, reply};
+    if (packet::isMessage(reply, packet::RecoveryRefused))
+        return {Status::WrongPassword, reply};
+    return {Status::Refused, reply};
+}
+} // namespace exch

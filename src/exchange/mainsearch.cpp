@@ -1,0 +1,170 @@
+#include "exchange/mainsearch.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "exchange/devicelink.h"
+#include "link/addresstext.h"
+#include "link/devicesocket.h"
+
+namespace exch
+{
+namespace
+{
+constexpr int RepeatBytes = 100;
+constexpr int Passes = 20;
+constexpr int FirstWaitMs = 1000;
+
+unsigned char byteAt(const QByteArray &data, int i)
+{
+    return i < data.size() ? static_cast<unsigned char>(data.at(i)) : 0;
+}
+
+// One read, a wait of firstWait ms, and when the read found nothing a wait
+// of secondWait ms and a second read: the reads of both phases.
+qint64 readTwice(DeviceLink &link, QByteArray &buffer, int firstWait, int secondWait)
+{
+    DeviceSocket *socket = link.socket();
+    if (socket->hasError())
+        return -1;
+    qint64 n = socket->read(buffer.data(), buffer.size(), link.destination());
+    link.wait(firstWait);
+    if (n <= 0) {
+        link.wait(secondWait);
+        n = socket->read(buffer.data(), buffer.size(), link.destination());
+    }
+    return n;
+}
+} // namespace
+
+QString deviceInfoSerial(const QByteArray &reply)
+{
+    unsigned char serial[6];
+    for (int i = 0; i < 6; ++i)
+        serial[i] = byteAt(reply, 8 + i);
+    return hexText(serial, 6);
+}
+
+bool readDeviceInfo(const QByteArray &reply, SearchPhase phase, DeviceRow *row)
+{
+    if (!packet::isMessage(reply, packet::DeviceInfo))
+        return false;
+    const unsigned char address[4] = {byteAt(reply, 3), byteAt(reply, 4), byteAt(reply, 5), byteAt(reply, 6)};
+    const std::uint32_t ip = BytesToIP(address);
+    if (!isDeviceAddress(ip))
+        return false;
+
+    DeviceRow r;
+    r.ip = ip;
+    r.address = addressText(address);
+    r.serialText = deviceInfoSerial(reply);
+    if (phase == SearchPhase::Broadcast) {
+        r.firmware = QStringLiteral("%1.%2.%3").arg(byteAt(reply, 14)).arg(byteAt(reply, 15)).arg(byteAt(reply, 16));
+    } else {
+        for (int i = 14; i <= 16; ++i)
+            r.firmware += QStringLiteral("%1").arg(int(byteAt(reply, i)), 2, 10, QLatin1Char('0'));
+    }
+    // The name never runs past the datagram, whatever its length byte says.
+    const int nameLength = std::min(int(byteAt(reply, 17)), std::max(0, int(reply.size()) - 18));
+    for (int i = 0; i < nameLength; ++i)
+        r.adapter.append(QLatin1Char(char(byteAt(reply, 18 + i))));
+    r.snr = QStringLiteral("%1 of 92 dB").arg(int(byteAt(reply, 7)));
+    r.channel = QString::number(byteAt(reply, 50));
+    if (row)
+        *row = r;
+    return true;
+}
+
+bool queryDevice(DeviceLink &link, std::uint32_t address, std::uint16_t port, QByteArray *out)
+{
+    link.setDestination(address);
+    link.socket()->send(packet::makeRequest(packet::InfoRequest, packet::TableQueryLength), address, port);
+    QByteArray buffer(packet::MainReadSize, '\0');
+    const qint64 n = readTwice(link, buffer, 200, 300);
+    if (n < 0)
+        return false;
+    buffer.truncate(int(n));
+    if (!packet::isMessage(buffer, packet::DeviceInfo))
+        return false;
+    if (out)
+        *out = buffer;
+    return true;
+}
+
+SearchResult searchDevices(DeviceLink &link, const SearchOptions &options, SearchProgress *progress)
+{
+    SearchResult result;
+    int row = 0;
+    QByteArray &last = link.lastReply();
+    if (last.size() < RepeatBytes)
+        last.resize(RepeatBytes);
+    const auto forgetLast = [&last] {
+        std::fill(last.begin(), last.begin() + RepeatBytes, '\0');
+    };
+
+    // A reply is listed unless it repeats the one taken just before.
+    const auto take = [&](const QByteArray &reply, SearchPhase phase) {
+        QByteArray key = reply.left(RepeatBytes);
+        key.append(QByteArray(RepeatBytes - key.size(), '\0'));
+        const bool repeated = std::memcmp(key.constData(), last.constData(), RepeatBytes) == 0;
+        if (!repeated)
+            std::memcpy(last.data(), key.constData(), RepeatBytes);
+        link.clearMisses();
+        DeviceRow device;
+        if (!repeated && readDeviceInfo(reply, phase, &device)) {
+            result.rows[std::size_t(row)] = device;
+            result.lastListed = device.ip;
+            ++result.listed;
+            row = std::min(row + 1, SearchRows - 1);
+        }
+    };
+    const auto miss = [&link] {
+        link.setMissCount(std::uint16_t(link.missCount() + 1));
+        return link.missCount();
+    };
+
+    link.clearMisses();
+    // Each search judges repetitions afresh.
+    forgetLast();
+    link.setDestination(DeviceSocket::Broadcast);
+    link.setSendLength(packet::MainLength);
+    const QByteArray request =
+        options.request.isEmpty() ? packet::makeRequest(packet::InfoRequest, packet::MainLength) : options.request;
+    link.socket()->send(request, DeviceSocket::Broadcast, options.port);
+    if (progress)
+        progress->phaseStarted(SearchPhase::Broadcast, Passes);
+    link.wait(FirstWaitMs);
+
+    // Broadcast phase: any device may answer.
+    QByteArray buffer(packet::ScanReadSize, '\0');
+    for (int r = 0; r < Passes; ++r) {
+        const qint64 n = readTwice(link, buffer, 100, 200);
+        if (n < 0) {
+            if (miss() > 19)
+                break;
+        } else {
+            take(buffer.left(int(n)), SearchPhase::Broadcast);
+        }
+        if (progress)
+            progress->stepDone(r, Passes);
+    }
+
+    if (progress)
+        progress->phaseStarted(SearchPhase::Table, Passes);
+    link.clearMisses();
+    forgetLast();
+
+    // Table phase: every remembered address, whatever the broadcast found.
+    for (int i = 0; i < SearchRows; ++i) {
+        const std::uint32_t entry = options.table[std::size_t(i)];
+        QByteArray reply;
+        if (entry == 0 || !queryDevice(link, entry, options.port, &reply))
+            miss();
+        else
+            take(reply, SearchPhase::Table);
+        if (progress)
+            progress->stepDone(i, Passes);
+    }
+    return result;
+}
+} // namespace exch
