@@ -35,9 +35,6 @@ QString expectedMessage(Fault fault, const QString &path)
 class TestMonitorWriteFaults : public QObject
 {
     Q_OBJECT
-public:
-    static void initMain() { writefaults::enterPrivateMountNamespace(); }
-
 private slots:
     void initTestCase();
     void init();
