@@ -11,14 +11,7 @@
 
 void tarvFuzzOne(const std::uint8_t *data, std::size_t size)
 {
-    static QTemporaryDir dir;
-    static const QString path = dir.filePath(QStringLiteral("table.dat"));
-    {
-        QFile file(path);
-        fuzzCheck(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "the work file can be written");
-        fuzzCheck(file.write(reinterpret_cast<const char *>(data), qint64(size)) == qint64(size),
-                  "the input is written whole");
-    }
+    const QString path = fuzzFile(data, size, QStringLiteral("table.dat"));
     unsigned char table[tconf::TableSize];
     std::memset(table, 0xA5, sizeof table);
     const TableFileStatus status = readScanTableFile(path, table);

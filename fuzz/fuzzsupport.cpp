@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdio>
@@ -62,6 +63,30 @@ void fuzzCheck(bool condition, const char *what)
         return;
     std::fprintf(stderr, "tarv-fuzz: broken promise: %s\n", what);
     std::abort();
+}
+
+QString fuzzFile(const std::uint8_t *data, std::size_t size, const QString &name)
+{
+    static QTemporaryDir dir;
+    fuzzCheck(dir.isValid(), "the run has a work folder");
+    // Whatever the last input's checks left there (a file grown by a writer,
+    // a temporary file) goes first.
+    QDir folder(dir.path());
+    for (const QString &entry : folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        fuzzCheck(QFile::remove(folder.filePath(entry)), "the work folder can be emptied");
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    fuzzCheck(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "the work file can be written");
+    fuzzCheck(file.write(reinterpret_cast<const char *>(data), qint64(size)) == qint64(size),
+              "the input is written whole");
+    file.close();
+    return path;
+}
+
+QByteArray fuzzFileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 
 #include <cstddef>
 #include <cstdint>
@@ -26,3 +27,11 @@ inline QByteArray fuzzBytes(const std::uint8_t *data, std::size_t size)
 
 // Stops the run with a message when a decoder breaks what it promises.
 void fuzzCheck(bool condition, const char *what);
+
+// For a reader that takes a path: the input written whole to a file of the
+// given name in a folder of the run's own, which is emptied first. The same
+// name gives the same path on every input.
+QString fuzzFile(const std::uint8_t *data, std::size_t size, const QString &name);
+
+// The bytes of the file at path now (empty when it cannot be read).
+QByteArray fuzzFileBytes(const QString &path);

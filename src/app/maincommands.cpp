@@ -121,7 +121,7 @@ void MainWindow::newIPRescanTick()
     Scan();
 }
 
-void MainWindow::openRecovery(const QByteArray &key)
+bool MainWindow::openRecovery(const QByteArray &key)
 {
     StopPacketTimers();
     keyCode = key.left(packet::ChallengeSize);
@@ -135,8 +135,10 @@ void MainWindow::openRecovery(const QByteArray &key)
         BusyGuard busy(this);
         answer = dialog.exec();
     }
-    if (answer == 1)
-        SendRecovery(dialog.GetSequence());
+    if (answer != 1)
+        return false;
+    SendRecovery(dialog.GetSequence());
+    return true;
 }
 
 bool MainWindow::SendRecovery(const QString &sequence)

@@ -8,10 +8,12 @@
 #include <QTableWidget>
 #include <QTimerEvent>
 
+#include "app/firmwareupload.h"
 #include "dialogs/messageerr.h"
 #include "link/addresstext.h"
 #include "link/devicepacket.h"
 #include "link/devicesocket.h"
+#include "monitor/monitor.h"
 
 MainWindow::MainWindow(QWidget *parent, const QString &name, bool modal, Qt::WindowFlags flags) : QDialog(parent, flags)
 {
@@ -69,7 +71,6 @@ void MainWindow::destroy()
         monitorWindow->hide();
         delete monitorWindow.data();
     }
-    delete writingDialog.data();
     scanTableDialog = nullptr; // a child: goes with the window
     delete mainError;
     mainError = nullptr;
@@ -99,6 +100,9 @@ void MainWindow::StopPacketTimers()
 {
     if (mainLink)
         mainLink->StopPacketTimers();
+    // Whatever stops the packet timers ends a running upload where it is.
+    if (m_firmware)
+        m_firmware->stopPump();
 }
 
 void MainWindow::StopL()
@@ -169,9 +173,9 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
     // The main window is a dialog: Enter and Escape must neither press the
     // default button nor close it. Only the arrow keys page a replay.
     if (event->key() == Qt::Key_Left)
-        MonPrevPage();
+        replayKey(-1);
     else if (event->key() == Qt::Key_Right)
-        MonNextPage();
+        replayKey(1);
 }
 
 void MainWindow::setDeviceButtons(bool enabled)

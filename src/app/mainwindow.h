@@ -10,6 +10,7 @@
 
 #include "exchange/devicelink.h"
 #include "exchange/mainsearch.h"
+#include "exchange/outcome.h"
 #include "link/settingsrecord.h"
 
 class QLabel;
@@ -19,8 +20,10 @@ class QSpinBox;
 class QTableWidget;
 class QKeyEvent;
 class QTimerEvent;
+class FirmwareUpload;
 class MessageErr;
 class IPtable;
+class Monitor;
 
 // The tool's main window: the device table, the device commands, and the
 // mapping of each device operation's outcome to the window's dialogs and
@@ -38,6 +41,8 @@ public:
     ~MainWindow() override;
 
     virtual bool QueryIP(const QString &address, QByteArray *out);
+    // The firmware upload after the warning (mainfirmware.cpp).
+    virtual bool UploadFirmware();
     // Return mode writes the digest over the 16-byte challenge in code; send
     // mode sends it as a LoginResponse with the ConfigReply packet timer.
     virtual bool PasswordDigest(QByteArray *code, const QString &password, bool send);
@@ -50,6 +55,12 @@ public:
     virtual bool DebugSettings();
     virtual bool SendRecovery(const QString &sequence);
     void StopPacketTimers();
+
+    // -- Configuration read (mainconfigure.cpp) --
+    // The login that brings the configuration image; false when no
+    // LoginChallenge came back. Configure ignores the result.
+    virtual bool ReadConfig();
+    // -- end of configuration read --
 
 public slots:
     void showIPtable();
@@ -118,8 +129,8 @@ private:
     void showRows(const exch::SearchResult &found);
 
     // Opens the recovery dialog of a blocked device for the current device
-    // and sends the typed sequence when the user applies it.
-    void openRecovery(const QByteArray &key);
+    // and sends the typed sequence when the user applies it (then true).
+    bool openRecovery(const QByteArray &key);
     void SendNewIP(std::uint32_t ip);
     exch::SearchOptions searchOptions() const;
     // The developer's data file sent in place of the search and change-of-
@@ -132,12 +143,41 @@ private:
     void replayTick();
     void refreshTick();
     void configReplyTick();
+    // -- Configuration read (mainconfigure.cpp) --
+    // What the window does with a read's outcome, on either path.
+    void configOutcome(const exch::Outcome &outcome);
+    // A new editor for the image, handed everything it needs, shown.
+    void openEditor(const QByteArray &image);
+    // -- end of configuration read --
     void firmwareTick();
 
     void loadSettings();
     void rereadSettings();
     void createScanTableDialog();
     void createMonitorWindow();
+
+    // ---- Live monitoring, background logging and replay (mainmonitor.cpp, mainreplay.cpp) ----
+    void deleteMonitorWindow();
+    // The monitor log as the program opens it ("monitor.log" when no name is set).
+    QString monitorLogPath() const;
+    // False, after telling the user, when path must not take monitor records
+    // (the settings file, a scan table, a folder or a device).
+    bool checkLogTarget(const QString &path);
+    // Puts a 1200-byte record with the device's address at 860..863 into the monitor buffer.
+    void storeRecord(const QByteArray &record, std::uint32_t device);
+    void showNoReply();
+    void showUnexpectedReply();
+    // Reads the replay record at offset into the monitor buffer's first 128
+    // bytes; on failure tells the user and leaves the buffer as it was.
+    bool readReplayRecord(qint64 offset);
+    bool stepReplay(qint64 offset);
+    void setReplayButtons();
+    void replayKey(int direction);
+    void replayStopped();
+    std::uint32_t monitoredIP = 0; // the device of the live session; refreshes go to it
+    QString replayFile;            // the log on screen, whatever the settings name later
+    bool backgroundWriteFailed = false;
+    // ---- end of live monitoring and replay ----
 
     // Widgets.
     QTableWidget *MainTable = nullptr;
@@ -168,8 +208,7 @@ private:
     DeviceLink *mainLink = nullptr; // socket, destination, send length, reads, miss count, packet timers
     MessageErr *mainError = nullptr;
     IPtable *scanTableDialog = nullptr;
-    QPointer<QDialog> monitorWindow;
-    QPointer<QDialog> writingDialog;
+    QPointer<Monitor> monitorWindow;
 
     std::uint32_t currentIP = 0xFFFFFFFFu;
     unsigned char currentIPBytes[4] = {};
@@ -182,8 +221,8 @@ private:
     int refreshSeconds = 10;
     int refreshMisses = 0;
     bool replayActive = false;
-    int replayOffset = 0;
-    int replaySize = 0;
+    qint64 replayOffset = 0; // logs may be larger than an int can count
+    qint64 replaySize = 0;
 
     int pingTimer = NoTimer;
     int backgroundTimer = NoTimer;
@@ -204,6 +243,10 @@ private:
 
     int m_busy = 0;
     QString m_startupMessage; // shown once the window is up
+
+    // The firmware upload: its dialogs, login and packet pump (mainfirmware.cpp).
+    FirmwareUpload *firmwareUpload();
+    FirmwareUpload *m_firmware = nullptr;
 
     friend class BusyGuard;
     friend class MainWindowTestAccess;

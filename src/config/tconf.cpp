@@ -17,7 +17,6 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QUdpSocket>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -36,6 +35,7 @@
 #include "config/wirelesspage.h"
 #include "dialogs/infomes2.h"
 #include "dialogs/messageerr.h"
+#include "exchange/devicelink.h"
 #include "images/imagecollection.h"
 
 namespace
@@ -335,17 +335,12 @@ void TConf::setFocusChain()
 void TConf::init()
 {
     imageBuffer.reset(new unsigned char[BufferSize]);
-    replyBuffer.reset(new unsigned char[BufferSize]);
-    requestBuffer.reset(new unsigned char[BufferSize]);
     challengeBlock.reset(new unsigned char[ChallengeSize]);
     std::memset(imageBuffer.get(), 0, BufferSize);
-    std::memset(replyBuffer.get(), 0, BufferSize);
-    std::memset(requestBuffer.get(), 0, BufferSize);
 
-    // Bound at once, so that waiting for a reply really waits.
-    configSocket = new QUdpSocket(this);
-    configSocket->setObjectName(QStringLiteral("configSocket"));
-    configSocket->bind(QHostAddress::AnyIPv4, 0);
+    // 1200-byte requests, 4096-byte reads, only the device's own datagrams.
+    configLink = DeviceLink::forEditor(this);
+    configLink->setObjectName(QStringLiteral("configLink"));
     errorDialog = new MessageErr(this, QStringLiteral("mse"), true);
 
     currentFileName.clear();
@@ -359,14 +354,9 @@ void TConf::init()
 void TConf::destroy()
 {
     imageBuffer.reset();
-    requestBuffer.reset();
-    replyBuffer.reset();
     challengeBlock.reset();
-    if (configSocket) {
-        configSocket->close();
-        delete configSocket;
-        configSocket = nullptr;
-    }
+    delete configLink;
+    configLink = nullptr;
     delete errorDialog;
     errorDialog = nullptr;
 }
@@ -402,12 +392,6 @@ void TConf::WrongIp(const QString &text)
     auto *message = new MessageErr(this, QStringLiteral("errmes"), true);
     message->ShowText(text, QColor(10, 10, 160));
     message->show();
-}
-
-void TConf::setIPaddr(unsigned long address)
-{
-    deviceAddressValue = static_cast<std::uint32_t>(address);
-    deviceAddress = QHostAddress(deviceAddressValue);
 }
 
 void TConf::SetData(unsigned char *datiky, int len, const QString &Snum, const QString &pasw)
@@ -480,11 +464,6 @@ std::uint64_t TConf::macToNumber(const unsigned char *mac)
     return ::macToNumber(bytes);
 }
 
-bool TConf::sendconfig()
-{
-    return false;
-}
-
 void TConf::ShowMonitorC() {}
 
 void TConf::setMonitorDat(const QString &logFile, char useLog, char floating, int interval)
@@ -499,7 +478,3 @@ bool TConf::RTbandtest()
 {
     return true;
 }
-
-void TConf::ShowElog() {}
-
-void TConf::ShowSlog() {}

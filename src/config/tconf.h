@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHostAddress>
 #include <QMainWindow>
 #include <QPixmap>
@@ -10,6 +11,7 @@
 
 #include "config/core/configimage.h"
 #include "config/pagekit.h"
+#include "exchange/logops.h"
 
 class QAction;
 class QEvent;
@@ -19,9 +21,9 @@ class QMenu;
 class QPushButton;
 class QTabWidget;
 class QTimerEvent;
-class QUdpSocket;
 class QValidator;
 class QVBoxLayout;
+class DeviceLink;
 class MessageErr;
 class NetworkPage;
 class FirewallPage;
@@ -39,8 +41,9 @@ class SntpPage;
 // child, with Qt::Dialog in the flags and application modality, hands over
 // the address, image, password and monitor settings through setIPaddr,
 // SetData and setMonitorDat, and shows it. Closing only hides the editor.
-// Every editor owns its own buffers, socket and passwords, so several can
-// live side by side.
+// Every editor owns its own buffers, device link and passwords, so several
+// can live side by side. Its exchanges with the device run on that link:
+// only the device's own datagrams are read, and every wait is bounded.
 class TConf : public QMainWindow
 {
     Q_OBJECT
@@ -58,6 +61,18 @@ public:
     // carries the new password. Returns whether it was accepted.
     virtual bool askNewPassword();
 
+    // The editor's exchange layer under its old names, forwarding to its link.
+    // sendPacket: the request to the device, then a wait of up to 500 ms.
+    virtual void sendPacket(const QByteArray &request, std::uint16_t port);
+    // One reply (one read, one more after up to 800 ms); false after telling
+    // the user that nothing came or that the socket failed.
+    virtual bool recvReply(QByteArray *reply);
+    // The login digest of a 16-byte challenge; always true.
+    virtual bool makeDigest(const QString &password, const QByteArray &challenge, QByteArray *digest);
+    // Sends the typed recovery sequence of a blocked device and shows the
+    // device's answer; true.
+    virtual bool applyUnblockCode(const QString &sequence);
+
     // Loads a ".tcfg" file into the editor; a file that is refused gets a
     // message and changes nothing, not even the current file name.
     bool openFile(const QString &name);
@@ -69,6 +84,9 @@ public:
     QString fileName() const { return currentFileName; }
     QString passwordToSet() const { return newPassword; }
     QString deviceSerialText() const { return deviceSerial; }
+    QString loginPassword() const { return currentPassword; }
+    DeviceLink *deviceLink() const { return configLink; }
+    int monitorRefreshMs() const { return refreshInterval; }
 
     // The editor starts no timers of its own.
     void timerEvent(QTimerEvent *event) override;
@@ -146,6 +164,16 @@ private:
     editor::Check storeFields(ConfigRecord &r);
     bool refuseField(const editor::BadField &bad);
 
+    // The device side (tconfdevice.cpp).
+    void showError(const QString &text, const QColor &colour);
+    // Nothing came: the socket failed, or the device is silent.
+    void reportSilence();
+    // After a refused password: asks for it again; false when cancelled.
+    bool askPasswordAgain();
+    // The recovery dialog of a blocked device, with its key code.
+    void openRecovery(const QByteArray &keyCode);
+    void downloadLog(exch::DeviceLog log);
+
     QPixmap image0, image1, image2, image3, image4, image5, image6, image7, image8;
     QVBoxLayout *TConfLayout = nullptr;
     QHBoxLayout *buttonRow = nullptr;
@@ -168,9 +196,9 @@ private:
     QHostAddress deviceAddress;
     std::uint32_t deviceAddressValue = 0;
     std::unique_ptr<unsigned char[]> imageBuffer;
-    std::unique_ptr<unsigned char[]> replyBuffer;
-    std::unique_ptr<unsigned char[]> requestBuffer;
+    // Holds the password block a store puts into the image.
     std::unique_ptr<unsigned char[]> challengeBlock;
-    QUdpSocket *configSocket = nullptr;
+    // The editor's own link to its device: socket, destination, reads.
+    DeviceLink *configLink = nullptr;
     MessageErr *errorDialog = nullptr;
 };

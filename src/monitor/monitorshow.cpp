@@ -176,14 +176,17 @@ void Monitor::ShowSlogM()
     requestLog(LogKind::Success);
 }
 
+QString Monitor::noDeviceText()
+{
+    return tr("There is no device to read the log from.\nLogs can be read while a device is monitored live.");
+}
+
 void Monitor::requestLog(LogKind kind)
 {
     // A log is asked of the device being watched, never of a stale address,
     // 0.0.0.0 or a broadcast address.
     if (replayMode || !monrec::isUnicastDeviceAddress(devAddr.toIPv4Address())) {
-        monitorError->ShowText(tr("There is no device to read the log from.\n"
-                                  "Logs can be read while a device is monitored live."),
-                               RefusedColour);
+        monitorError->ShowText(noDeviceText(), RefusedColour);
         monitorError->show();
         return;
     }

@@ -2,6 +2,7 @@
 // and firmware session, and the three sockets bound to its own address.
 #pragma once
 
+#include "config/core/passwordblockaddend.h"
 #include "deviceimages.h"
 #include "emulatorbytes.h"
 
@@ -143,7 +144,7 @@ private:
     int m_model = -1;
     emu::Password m_password;
     emu::Password m_factoryPassword;
-    quint8 m_addend = 0;
+    quint8 m_addend = PasswordBlockAddend;
     QByteArray m_image;
     QByteArray m_lastPasswordBlock;
 

@@ -1,6 +1,8 @@
 // The emulated device, driven with a plain UDP socket the way the tool would.
 #include "emulator/client/emulatorprocess.h"
 
+#include "config/core/passwordblockaddend.h"
+
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QNetworkDatagram>
@@ -378,6 +380,12 @@ void TestEmulator::configWritePasswordBlock_data()
                                  << QByteArray::fromHex("03616263000000000000000000000000") << QStringLiteral("abc");
     QTest::newRow("addend 7") << QStringLiteral("000000000000") << 7
                               << QByteArray::fromHex("0A68696A070707070707070707070707") << QStringLiteral("abc");
+    // No --addend: the device decodes with the tool's own addend.
+    QByteArray toolBlock = QByteArray::fromHex("03616263000000000000000000000000");
+    for (char &b : toolBlock)
+        b = char(quint8(quint8(b) + PasswordBlockAddend));
+    QTest::newRow("the tool's addend by default")
+        << QStringLiteral("000000000000") << -1 << toolBlock << QStringLiteral("abc");
 }
 
 void TestEmulator::configWritePasswordBlock()
@@ -388,9 +396,9 @@ void TestEmulator::configWritePasswordBlock()
     QFETCH(QString, password);
 
     EmulatorProcess emu;
-    QVERIFY2(emu.start({QStringLiteral("127.0.0.2,serial=%1").arg(serial)},
-                       {QStringLiteral("--addend"), QString::number(addend)}),
-             qPrintable(emu.errorString()));
+    const QStringList options =
+        addend < 0 ? QStringList() : QStringList{QStringLiteral("--addend"), QString::number(addend)};
+    QVERIFY2(emu.start({QStringLiteral("127.0.0.2,serial=%1").arg(serial)}, options), qPrintable(emu.errorString()));
     const QByteArray before =
         QByteArray::fromHex(emu.command(QStringLiteral("imageget %1").arg(Device2)).mid(3).toLatin1());
     QCOMPARE(before.size(), 1200);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "config/core/passwordblockaddend.h"
 #include "exchange/configops.h"
 #include "exchange/devicelink.h"
 #include "exchangefixture.h"
@@ -28,15 +29,15 @@ QString hex16(char fill)
     return QString::fromLatin1(QByteArray(16, fill).toHex());
 }
 
-// The NewPasswordBlock that tells the device (addend 0) to keep `password`.
+// The NewPasswordBlock that tells the device to keep `password`.
 QByteArray passwordBlock(const QString &password)
 {
     QByteArray b(16, '\0');
     const QByteArray latin = password.toLatin1();
-    b[0] = char(quint8(latin.size()) ^ quint8(Serial.at(0)));
+    b[0] = char(quint8((quint8(latin.size()) ^ quint8(Serial.at(0))) + PasswordBlockAddend));
     for (int i = 1; i < 16; ++i) {
         const quint8 c = i <= latin.size() ? quint8(latin.at(i - 1)) : 0;
-        b[i] = char(c ^ quint8(Serial.at(i % 6)));
+        b[i] = char(quint8((c ^ quint8(Serial.at(i % 6))) + PasswordBlockAddend));
     }
     return b;
 }

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -221,6 +222,24 @@ void TestMonitorLog::readFailuresSayWhich()
     };
     failsKeepingRecord2(3, "past the end");
     failsKeepingRecord2(-1, "before the start");
+
+    // Record numbers no file reaches: refused without an overflow in the
+    // reading or in the message.
+    const struct
+    {
+        qint64 index;
+        const char *number;
+    } far[] = {
+        {5927111335457063937, "5927111335457063938"}, // fuzz_monitorlog's find
+        {std::numeric_limits<qint64>::max(), "9223372036854775808"},
+        {std::numeric_limits<qint64>::min(), "-9223372036854775807"},
+    };
+    for (const auto &f : far) {
+        error.clear();
+        QVERIFY2(!monlog::readRecord(log, f.index, out, &error), f.number);
+        QCOMPARE(error, QStringLiteral("Record %1 of file %2\ncan't be read.").arg(QLatin1String(f.number), log));
+        QVERIFY2(QByteArray(reinterpret_cast<const char *>(out), monlog::RecordSize) == numbered(2), f.number);
+    }
 
     QVERIFY(QFile::resize(log, 256));
     failsKeepingRecord2(2, "the file shrank during the replay");

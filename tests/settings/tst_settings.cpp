@@ -13,8 +13,11 @@
 #include "link/safefile.h"
 #include "link/settingsrecord.h"
 #include "support/fifoguard.h"
-#include "support/smallfs.h"
 #include "support/testfiles.h"
+#include "support/writefaults.h"
+
+using writefaults::SmallFileSystem;
+using writefaults::UnwritableFolder;
 
 namespace
 {

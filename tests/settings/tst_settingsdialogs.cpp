@@ -28,8 +28,11 @@
 #include "link/settingsrecord.h"
 #include "support/dialogwatch.h"
 #include "support/fifoguard.h"
-#include "support/smallfs.h"
 #include "support/testfiles.h"
+#include "support/writefaults.h"
+
+using writefaults::SmallFileSystem;
+using writefaults::UnwritableFolder;
 
 namespace
 {

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "app/mainwindow.h"
+#include "monitor/monitor.h"
 
 class DeviceLink;
 class IPtable;
@@ -24,6 +25,7 @@ class MainWindowTestAccess
 public:
     static DeviceLink &link(MainWindow &w) { return *w.mainLink; }
     static std::uint32_t currentIP(const MainWindow &w) { return w.currentIP; }
+    static void setCurrentIP(MainWindow &w, std::uint32_t address) { w.currentIP = address; }
     static QByteArray currentIPBytes(const MainWindow &w)
     {
         return QByteArray(reinterpret_cast<const char *>(w.currentIPBytes), 4);
@@ -37,6 +39,16 @@ public:
     static const SettingsRecord &settings(const MainWindow &w) { return w.settings; }
     static std::uint16_t scanPort(const MainWindow &w) { return w.scanPort; }
     static std::uint16_t passwordCheckPort(const MainWindow &w) { return w.passwordCheckPort; }
+    // Monitoring and replay.
+    static Monitor *monitorWindow(const MainWindow &w) { return w.monitorWindow.data(); }
+    static int refreshTimer(const MainWindow &w) { return w.refreshTimer; }
+    static int replayTimer(const MainWindow &w) { return w.replayTimer; }
+    static int refreshSeconds(const MainWindow &w) { return w.refreshSeconds; }
+    static int refreshMisses(const MainWindow &w) { return w.refreshMisses; }
+    static bool replayActive(const MainWindow &w) { return w.replayActive; }
+    static qint64 replayOffset(const MainWindow &w) { return w.replayOffset; }
+    static QString devicePassword(const MainWindow &w) { return w.devicePassword; }
+    static QByteArray monitorBuffer(const MainWindow &w) { return w.monitorBuffer; }
 };
 
 // The main window's widgets that tests drive, found by their object names.

@@ -1,23 +1,23 @@
 #pragma once
 
-// Places where every write fails, for the tests of the tool's writers: a
-// read-only folder, a full file system and a file replaced by a folder.
-// Each place starts with the previous file in it, so a test can run its
-// writer there and then check the message, previousIntact() and strays().
+// Places where writes fail, for the tests of the tool's writers.
 //
-// The read-only folder and the full file system are small tmpfs mounts. Only
-// root may mount, and a mount must stay out of the machine's own tree, so a
-// test that uses them declares
+// SmallFileSystem  a tmpfs of a few kilobytes that a test can fill up (a full
+//                  disk) or make read-only
+// UnwritableFolder a folder this thread cannot make files in, whose files stay
+//                  writable (a folder the user may not write into)
+// Place            the three faults of the write-failure table, each starting
+//                  with the previous file in it: a read-only folder, a full
+//                  file system, a file replaced by a folder
 //
-//     static void initMain() { writefaults::enterPrivateMountNamespace(); }
+// Mounts are made in a mount namespace private to the test program, entered
+// before main() while the program has one thread (the namespace then holds
+// for every thread it starts): nothing is mounted in the machine's own
+// namespace, and a crash leaves no mount behind. Only root may do that;
+// elsewhere the places that need a mount say why in problem() or
+// skipReason(), for QSKIP.
 //
-// in its test class: as root, QTEST_MAIN then starts the test again under
-// `unshare -m` (a private mount namespace that ends with the test). Without
-// root the read-only folder falls back to file modes (which root would
-// ignore) and the full file system is skipped: ready() is false and
-// skipReason() says why, for QSKIP.
-//
-// On the full file system a new file cannot take a byte, but the previous
+// On a full file system a new file cannot take a byte, but the previous
 // file's own last block may still have room: a writer that rewrites the file
 // in place can get part of its bytes in before it fails, which is exactly
 // what an atomic writer must never do.
@@ -32,16 +32,187 @@
 #include <QTest>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <string>
+
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <unistd.h>
-#include <vector>
 
 namespace writefaults
 {
+inline QString systemError(const char *call)
+{
+    return QLatin1String(call) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Enters a private mount namespace; an empty string when that worked.
+inline QString enterPrivateMounts()
+{
+    if (::geteuid() != 0)
+        return QStringLiteral("a private mount namespace needs root");
+    if (::unshare(CLONE_NEWNS) != 0)
+        return systemError("unshare(CLONE_NEWNS)");
+    // Mounts made here must not reach the machine's own namespace.
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return systemError("mount(MS_PRIVATE)");
+    return QString();
+}
+
+// Why there are no mounts; empty when there are.
+inline const QString &mountProblem()
+{
+    static const QString problem = enterPrivateMounts();
+    return problem;
+}
+
+// Entered before main(), while the program has one thread.
+inline const bool privateMountsEntered = mountProblem().isEmpty();
+
+// A tmpfs of a few kilobytes on a folder of its own, unmounted again when
+// the object goes. Check problem() first and skip the test when it says why
+// there is none.
+class SmallFileSystem
+{
+public:
+    explicit SmallFileSystem(int kilobytes = 64)
+    {
+        if (!mountProblem().isEmpty()) {
+            m_problem = mountProblem();
+            return;
+        }
+        if (!m_dir.isValid()) {
+            m_problem = QStringLiteral("no temporary folder");
+            return;
+        }
+        const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k,mode=0755";
+        if (::mount("tarv-test", QFile::encodeName(m_dir.path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                    options.constData()) != 0) {
+            m_problem = systemError("mount(tmpfs)");
+            return;
+        }
+        m_mounted = true;
+    }
+
+    ~SmallFileSystem()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+    }
+
+    SmallFileSystem(const SmallFileSystem &) = delete;
+    SmallFileSystem &operator=(const SmallFileSystem &) = delete;
+
+    QString problem() const { return m_problem; }
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+    static QString fillerName() { return QStringLiteral(".filler"); }
+
+    // Takes every free block with a filler file. True when the file system
+    // is full afterwards: no block free, and a new file cannot take a byte.
+    bool fill()
+    {
+        const QByteArray filler = QFile::encodeName(filePath(fillerName()));
+        const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        if (fd < 0)
+            return false;
+        const QByteArray block(4096, 'F');
+        while (::write(fd, block.constData(), size_t(block.size())) > 0) {
+        }
+        // The last partial block, byte by byte.
+        while (::write(fd, "F", 1) > 0) {
+        }
+        ::close(fd);
+        struct statvfs st;
+        if (::statvfs(QFile::encodeName(path()).constData(), &st) != 0 || st.f_bavail != 0)
+            return false;
+        const QByteArray probe = QFile::encodeName(filePath(QStringLiteral(".probe")));
+        const int probeFd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        const bool took = probeFd >= 0 && ::write(probeFd, "x", 1) == 1;
+        if (probeFd >= 0) {
+            ::close(probeFd);
+            ::unlink(probe.constData());
+        }
+        return !took;
+    }
+
+    void makeRoom() { QFile::remove(filePath(fillerName())); }
+
+    // Mounts the file system again read-only; an empty string when it is.
+    QString makeReadOnly()
+    {
+        if (!m_mounted)
+            return m_problem.isEmpty() ? QStringLiteral("not mounted") : m_problem;
+        if (::mount(nullptr, QFile::encodeName(m_dir.path()).constData(), nullptr,
+                    MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) != 0)
+            return systemError("mount(MS_REMOUNT | MS_RDONLY)");
+        return QString();
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_problem;
+    bool m_mounted = false;
+};
+
+// Makes folder one that this thread cannot make files in, as it is for a
+// user without the right to write into it: mode 0555 and, for root, the
+// override of file permissions set aside. Both come back when the object
+// goes. problem() is empty when a file can no longer be made there.
+class UnwritableFolder
+{
+public:
+    explicit UnwritableFolder(const QString &folder) : m_folder(QFile::encodeName(folder))
+    {
+        struct stat st;
+        if (::stat(m_folder.constData(), &st) != 0 || ::chmod(m_folder.constData(), 0555) != 0) {
+            m_problem = systemError("chmod");
+            return;
+        }
+        m_mode = st.st_mode & 07777;
+        m_header.version = _LINUX_CAPABILITY_VERSION_3;
+        m_header.pid = 0; // this thread
+        if (::syscall(SYS_capget, &m_header, m_caps) == 0 && (m_caps[0].effective & (1u << CAP_DAC_OVERRIDE)) != 0) {
+            __user_cap_data_struct reduced[2] = {m_caps[0], m_caps[1]};
+            reduced[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+            m_capsChanged = ::syscall(SYS_capset, &m_header, reduced) == 0;
+        }
+        const QByteArray probe = m_folder + "/.probe";
+        const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(probe.constData());
+            m_problem = QStringLiteral("the folder stays writable for this user");
+        }
+    }
+
+    ~UnwritableFolder()
+    {
+        if (m_capsChanged)
+            ::syscall(SYS_capset, &m_header, m_caps);
+        if (m_mode >= 0)
+            ::chmod(m_folder.constData(), mode_t(m_mode));
+    }
+
+    UnwritableFolder(const UnwritableFolder &) = delete;
+    UnwritableFolder &operator=(const UnwritableFolder &) = delete;
+
+    QString problem() const { return m_problem; }
+
+private:
+    QByteArray m_folder;
+    QString m_problem;
+    int m_mode = -1;
+    __user_cap_header_struct m_header{};
+    __user_cap_data_struct m_caps[2]{};
+    bool m_capsChanged = false;
+};
+
 enum class Fault
 {
     ReadOnlyFolder, // nothing in the folder can be written: not the file, no new file
@@ -49,54 +220,14 @@ enum class Fault
     FileIsFolder,   // a folder (with a file in it) stands where the file would be
 };
 
-inline const char *namespaceVariable()
-{
-    return "TARV_WRITEFAULTS_MOUNT_NS";
-}
-
-// True inside the private mount namespace this test started itself in.
-inline bool inPrivateMountNamespace()
-{
-    return qgetenv(namespaceVariable()) == "1";
-}
-
-// As root, executes this test again under `unshare -m` with the same
-// arguments; returns only when that is not possible (then mounts are not
-// made and the places that need one are skipped).
-inline void enterPrivateMountNamespace()
-{
-    if (inPrivateMountNamespace() || ::geteuid() != 0 || qEnvironmentVariableIsSet("TARV_WRITEFAULTS_NO_NS"))
-        return;
-    QFile cmdline(QStringLiteral("/proc/self/cmdline"));
-    if (!cmdline.open(QIODevice::ReadOnly))
-        return;
-    const QList<QByteArray> words = cmdline.readAll().split('\0');
-    std::vector<std::string> args = {"unshare", "-m", "--propagation", "private", "--"};
-    args.push_back(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")).toStdString());
-    for (qsizetype i = 1; i < words.size(); ++i)
-        if (!(i == words.size() - 1 && words.at(i).isEmpty())) // the last NUL ends the list
-            args.push_back(words.at(i).toStdString());
-    std::vector<char *> argv;
-    for (std::string &a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::setenv(namespaceVariable(), "1", 1);
-    ::execvp("unshare", argv.data());
-    ::unsetenv(namespaceVariable()); // unshare is missing: go on without mounts
-}
-
+// One fault with the previous file in place: a test runs its writer on
+// filePath() and then checks the message, previousIntact() and strays().
 class Place
 {
 public:
     Place(Fault fault, const QString &fileName, const QByteArray &previous)
         : m_fault(fault), m_fileName(fileName), m_previous(previous)
     {
-        if (!m_dir.isValid()) {
-            m_skip = QStringLiteral("no temporary folder");
-            return;
-        }
-        m_folder = m_dir.filePath(QStringLiteral("place"));
-        QDir().mkpath(m_folder);
         switch (fault) {
         case Fault::FileIsFolder:
             makeFileIsFolder();
@@ -107,15 +238,14 @@ public:
             else if (::geteuid() != 0)
                 makeReadOnlyByModes();
             else
-                m_skip = QStringLiteral("root ignores file modes and no private mount namespace: "
-                                        "use writefaults::enterPrivateMountNamespace() in initMain()");
+                m_skip = QStringLiteral("root ignores file modes, and there is no private mount namespace: ") +
+                         mountProblem();
             break;
         case Fault::FullFileSystem:
             if (canMount())
                 makeMounted(false);
             else
-                m_skip = QStringLiteral("a full file system needs root and a private mount namespace "
-                                        "(writefaults::enterPrivateMountNamespace() in initMain())");
+                m_skip = QStringLiteral("a full file system needs a private mount namespace: ") + mountProblem();
             break;
         }
     }
@@ -126,14 +256,12 @@ public:
             QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             QFile::setPermissions(filePath(), QFile::ReadOwner | QFile::WriteOwner);
         }
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
     }
 
     Place(const Place &) = delete;
     Place &operator=(const Place &) = delete;
 
-    static bool canMount() { return inPrivateMountNamespace() && ::geteuid() == 0; }
+    static bool canMount() { return mountProblem().isEmpty(); }
 
     bool ready() const { return m_skip.isEmpty(); }
     QString skipReason() const { return m_skip; }
@@ -160,7 +288,7 @@ public:
         QStringList names =
             QDir(m_folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         names.removeAll(m_fileName);
-        names.removeAll(fillerName());
+        names.removeAll(SmallFileSystem::fillerName());
         names.removeAll(QStringLiteral("lost+found"));
         return names;
     }
@@ -174,9 +302,20 @@ public:
         QTest::newRow("file replaced by a folder") << int(Fault::FileIsFolder);
     }
 
-private:
-    static QString fillerName() { return QStringLiteral(".filler"); }
+    static const char *faultName(Fault fault)
+    {
+        switch (fault) {
+        case Fault::ReadOnlyFolder:
+            return "read-only folder";
+        case Fault::FullFileSystem:
+            return "full file system";
+        case Fault::FileIsFolder:
+            return "file replaced by a folder";
+        }
+        return "";
+    }
 
+private:
     bool writePrevious(const QString &path)
     {
         QFile file(path);
@@ -188,15 +327,27 @@ private:
         return true;
     }
 
+    bool makeOwnFolder()
+    {
+        if (!m_dir.isValid()) {
+            m_skip = QStringLiteral("no temporary folder");
+            return false;
+        }
+        m_folder = m_dir.filePath(QStringLiteral("place"));
+        return QDir().mkpath(m_folder);
+    }
+
     void makeFileIsFolder()
     {
+        if (!makeOwnFolder())
+            return;
         QDir().mkpath(filePath());
         writePrevious(QDir(filePath()).filePath(QStringLiteral("inside")));
     }
 
     void makeReadOnlyByModes()
     {
-        if (!writePrevious(filePath()))
+        if (!makeOwnFolder() || !writePrevious(filePath()))
             return;
         m_byModes = true;
         QFile::setPermissions(filePath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
@@ -206,45 +357,17 @@ private:
 
     void makeMounted(bool readOnly)
     {
-        const QByteArray target = QFile::encodeName(m_folder);
-        if (::mount("tarv-writefaults", target.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k,mode=0755") !=
-            0) {
-            m_skip = QStringLiteral("cannot mount a tmpfs: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        m_fs = std::make_unique<SmallFileSystem>(256);
+        if (!m_fs->problem().isEmpty()) {
+            m_skip = m_fs->problem();
             return;
         }
-        m_mounted = true;
+        m_folder = m_fs->path();
         if (!writePrevious(filePath()))
             return;
-        if (readOnly) {
-            if (::mount(nullptr, target.constData(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) !=
-                0)
-                m_skip = QStringLiteral("cannot make the tmpfs read-only: %1")
-                             .arg(QString::fromLocal8Bit(std::strerror(errno)));
-            return;
-        }
-        fill();
-    }
-
-    // Writes a filler file until not one byte more fits.
-    void fill()
-    {
-        QFile filler(QDir(m_folder).filePath(fillerName()));
-        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-            m_skip = QStringLiteral("cannot make the filler: %1").arg(filler.errorString());
-            return;
-        }
-        for (qint64 chunk = 64 * 1024; chunk > 0; chunk /= 2) {
-            const QByteArray block(chunk, 'F');
-            while (filler.write(block) == chunk) {
-            }
-        }
-        filler.close();
-        // Check: not even a byte fits in a new file now.
-        QFile probe(QDir(m_folder).filePath(QStringLiteral(".probe")));
-        const bool full = !probe.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || probe.write("x", 1) != 1;
-        probe.close();
-        probe.remove();
-        if (!full)
+        if (readOnly)
+            m_skip = m_fs->makeReadOnly();
+        else if (!m_fs->fill())
             m_skip = QStringLiteral("the tmpfs did not fill up");
     }
 
@@ -252,9 +375,9 @@ private:
     QString m_fileName;
     QByteArray m_previous;
     QTemporaryDir m_dir;
+    std::unique_ptr<SmallFileSystem> m_fs;
     QString m_folder;
     QString m_skip;
-    bool m_mounted = false;
     bool m_byModes = false;
 };
 } // namespace writefaults

@@ -11,8 +11,6 @@ using writefaults::Place;
 class TestWriteFaults : public QObject
 {
     Q_OBJECT
-public:
-    static void initMain() { writefaults::enterPrivateMountNamespace(); }
 
 private slots:
     void placesRefuseWrites_data() { Place::addRows(); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "config/core/configimage.h"
+#include "config/core/passwordblockaddend.h"
 
 // The editor's field conversions between what a page shows and what the
 // record holds: addresses, MAC addresses, WEP keys, names, passwords,
@@ -77,9 +78,6 @@ QString serialDigits(const std::uint8_t *serial);
 // Byte k is the digit at 2k times 16 plus the digit at 2k + 1; a missing or
 // invalid digit counts 0.
 std::array<std::uint8_t, configimage::SerialSize> serialFromText(const QString &text);
-
-// The fixed addend of the password block's scramble.
-constexpr std::uint8_t PasswordBlockAddend = 0x5A;
 
 // The `NewPasswordBlock`: byte 0 the password's length, bytes 1..15 its first
 // fifteen Latin-1 codes (0 past its end or above 255), each combined by XOR

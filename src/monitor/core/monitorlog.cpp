@@ -30,7 +30,9 @@ QString notALog(const QString &path)
 
 QString recordUnreadable(qint64 index, const QString &path)
 {
-    return tr("Record %1 of file %2\ncan't be read.").arg(index + 1).arg(path);
+    // Counted from 1; the last index a qint64 holds still has its number.
+    const QString number = index >= 0 ? QString::number(quint64(index) + 1) : QString::number(index + 1);
+    return tr("Record %1 of file %2\ncan't be read.").arg(number, path);
 }
 } // namespace
 
@@ -99,7 +101,9 @@ qint64 recordCount(const QString &path, QString *error)
 bool readRecord(QIODevice *device, qint64 index, unsigned char *out, QString *error, const QString &name)
 {
     char record[RecordSize];
-    if (index < 0 || !device->isReadable() || (index + 1) * RecordSize > device->size() ||
+    // Compared in whole records: any index, however large, is refused
+    // without an overflow.
+    if (index < 0 || !device->isReadable() || index >= device->size() / RecordSize ||
         !device->seek(index * RecordSize) || device->read(record, RecordSize) != RecordSize) {
         setError(error, recordUnreadable(index, name));
         return false;

@@ -1,0 +1,157 @@
+// Replay of a monitor log: the file, paging by button, key and timer. The
+// file is opened for each record and read at the record's place only, so a
+// log of any size pages at the same speed and is never held in memory.
+#include <QFileDialog>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <algorithm>
+
+#include "app/busyguard.h"
+#include "app/mainwindow.h"
+#include "link/settingsrecord.h"
+#include "monitor/core/monitorlog.h"
+#include "monitor/monitor.h"
+
+namespace
+{
+const unsigned char *bytesOf(const QByteArray &buffer)
+{
+    return reinterpret_cast<const unsigned char *>(buffer.constData());
+}
+} // namespace
+
+void MainWindow::FromFile()
+{
+    QString path;
+    {
+        QFileDialog dialog(this, tr("Choose log filename to show."), QString(), tr("Log   (*.log);;All   (*)"));
+        dialog.setObjectName(QStringLiteral("Open file"));
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        BusyGuard busy(this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        path = dialog.selectedFiles().value(0);
+    }
+    if (path.isEmpty())
+        return;
+    // Only a whole log is replayed, and only a log becomes the file that
+    // later logging appends to: a refused file changes nothing.
+    QString error;
+    const qint64 records = monlog::recordCount(path, &error);
+    if (records <= 0) {
+        showError(error, 150, 10, 10);
+        return;
+    }
+    if (!usableLogFile(path, settingsFilePath(settingsFolder))) {
+        checkLogTarget(path);
+        return;
+    }
+
+    settings.logFileName = path;
+    replayFile = path;
+    stopTimer(refreshTimer);
+    stopTimer(replayTimer);
+    replayOffset = 0;
+    replaySize = records * monlog::RecordSize;
+    std::fill_n(monitorBuffer.begin(), monlog::RecordSize, '\0');
+    if (!monitorWindow)
+        createMonitorWindow();
+    monitorWindow->SetBehaviour(path, 0, char(settings.floatingColours), true);
+    monitorWindow->show();
+    // A blank record first: nothing of the last session stays on screen.
+    monitorWindow->showmon(bytesOf(monitorBuffer), refreshSeconds, devicePassword);
+    replayActive = true;
+    setReplayButtons();
+    MonNextPage();
+    // The arrow keys page the replay.
+    activateWindow();
+    setFocus();
+}
+
+bool MainWindow::readReplayRecord(qint64 offset)
+{
+    QString error;
+    if (monlog::readRecord(replayFile, offset / monlog::RecordSize,
+                           reinterpret_cast<unsigned char *>(monitorBuffer.data()), &error))
+        return true;
+    // Said, never covered by the record already on screen. The file has
+    // changed under the replay: page only as far as it reaches now.
+    showError(error, 150, 10, 10);
+    const qint64 records = monlog::recordCount(replayFile, nullptr);
+    replaySize = std::max<qint64>(records, 0) * monlog::RecordSize;
+    return false;
+}
+
+void MainWindow::setReplayButtons()
+{
+    pushButtonMW9->setEnabled(replayActive && replayOffset > monlog::RecordSize);
+    pushButtonMW10->setEnabled(replayActive && replaySize > 0);
+    pushButtonMW11->setEnabled(replayActive && replayOffset < replaySize);
+}
+
+bool MainWindow::stepReplay(qint64 offset)
+{
+    stopTimer(replayTimer);
+    if (!monitorWindow || !replayActive)
+        return false;
+    monitorWindow->show();
+    const bool read = readReplayRecord(offset);
+    if (read)
+        replayOffset = offset + monlog::RecordSize;
+    setReplayButtons();
+    if (read)
+        monitorWindow->showmon(bytesOf(monitorBuffer), refreshSeconds, devicePassword);
+    return read;
+}
+
+void MainWindow::MonNextPage()
+{
+    stepReplay(replayOffset);
+}
+
+void MainWindow::MonPrevPage()
+{
+    stepReplay(std::max<qint64>(replayOffset - 2 * monlog::RecordSize, 0));
+}
+
+void MainWindow::MonAuto()
+{
+    // Only when a record follows: a tick never reads past the end, where it
+    // could only repeat the record on screen.
+    if (stepReplay(0) && replayOffset < replaySize)
+        replayTimer = startTimer(spinBoxRefr->value() * 1000);
+}
+
+void MainWindow::replayTick()
+{
+    if (!readReplayRecord(replayOffset)) {
+        stopTimer(replayTimer);
+        setReplayButtons();
+        return;
+    }
+    replayOffset += monlog::RecordSize;
+    if (replayOffset >= replaySize)
+        stopTimer(replayTimer);
+    setReplayButtons();
+    if (monitorWindow)
+        monitorWindow->showmon(bytesOf(monitorBuffer), refreshSeconds, devicePassword);
+}
+
+void MainWindow::replayKey(int direction)
+{
+    if (!monitorWindow || monitorWindow->isHidden() || !replayActive)
+        return;
+    if (direction < 0 && pushButtonMW9->isEnabled())
+        MonPrevPage();
+    else if (direction > 0 && pushButtonMW11->isEnabled())
+        MonNextPage();
+}
+
+void MainWindow::replayStopped()
+{
+    replayActive = false;
+    stopTimer(replayTimer);
+    setReplayButtons();
+}

@@ -1,0 +1,206 @@
+// The editor's exchanges with its device: the configuration write, the
+// recovery of a blocked device and the two device logs. Each runs as an
+// operation over the editor's own link; what the editor does here is show
+// the outcome.
+#include <QColor>
+
+#include "config/tconf.h"
+#include "dialogs/badpasw.h"
+#include "dialogs/infomes2.h"
+#include "dialogs/log.h"
+#include "dialogs/messageerr.h"
+#include "dialogs/password.h"
+#include "exchange/configops.h"
+#include "exchange/devicelink.h"
+#include "exchange/logops.h"
+#include "link/addresstext.h"
+#include "link/devicepacket.h"
+
+using exch::Status;
+
+namespace
+{
+const QColor Silence(100, 10, 10);
+const QColor Failure(150, 10, 10);
+const QColor Refusal(180, 30, 30);
+constexpr int LogPageHeader = 4; // the entries start behind the header and the count
+} // namespace
+
+void TConf::setIPaddr(unsigned long address)
+{
+    deviceAddressValue = static_cast<std::uint32_t>(address);
+    deviceAddress = QHostAddress(deviceAddressValue);
+    configLink->setDestination(deviceAddressValue);
+}
+
+void TConf::showError(const QString &text, const QColor &colour)
+{
+    errorDialog->ShowText(text, colour);
+    errorDialog->show();
+}
+
+void TConf::reportSilence()
+{
+    if (configLink->socketFailed())
+        showError(tr("Network error, error ID: ") + QString::number(configLink->socketError()), Silence);
+    else
+        showError(tr("There is no reply from tarv device.\nPlease check connection and power source."), Silence);
+}
+
+void TConf::sendPacket(const QByteArray &request, std::uint16_t port)
+{
+    exch::editorSend(*configLink, request, port);
+}
+
+bool TConf::recvReply(QByteArray *reply)
+{
+    if (exch::editorReceive(*configLink, reply))
+        return true;
+    reportSilence();
+    return false;
+}
+
+bool TConf::makeDigest(const QString &password, const QByteArray &challenge, QByteArray *digest)
+{
+    *digest = exch::digestOf(challenge, password);
+    return true;
+}
+
+bool TConf::sendconfig()
+{
+    // A refused password ends nothing but that attempt: the edits stay, and
+    // the user may type the password again for as long as the device lets them.
+    for (;;) {
+        if (!StoreChanges())
+            return false;
+        const exch::Outcome outcome = exch::writeConfig(*configLink, image(), currentPassword);
+        switch (outcome.status) {
+        case Status::Done: {
+            auto *info = new InfoMes2(this, QStringLiteral("imse"), true);
+            info->SetText(tr("<font color=\"#0000aa\">New configuration was accepted.\nPlease wait for Tarv's "
+                             "restart.</font>"));
+            info->show();
+            currentPassword = newPassword;
+            close();
+            return true;
+        }
+        case Status::WrongPassword:
+            showError(tr("New configuration wasn't accepted. \nPassword is inccorect."), Failure);
+            if (!askPasswordAgain())
+                return false;
+            continue;
+        case Status::Blocked:
+            openRecovery(outcome.data);
+            return false;
+        case Status::NoReply:
+            reportSilence();
+            return false;
+        case Status::Refused:
+            showError(tr("New configuration wasn't accepted.\nTarv device sent an unexpected reply."), Failure);
+            return false;
+        case Status::NotDevice:
+            showError(tr("Tarv device address %1 is not the address of one device.\nNothing was sent.")
+                          .arg(addressText(deviceAddressValue)),
+                      Failure);
+            return false;
+        }
+        return false;
+    }
+}
+
+bool TConf::askPasswordAgain()
+{
+    Password dialog(this, QStringLiteral("pas"), true);
+    if (dialog.exec() != 1)
+        return false;
+    const QString typed = dialog.GetPassword();
+    // Unless the user chose a new password, the device is to keep the one
+    // that it has just accepted.
+    if (newPassword == currentPassword)
+        newPassword = typed;
+    currentPassword = typed;
+    return true;
+}
+
+void TConf::openRecovery(const QByteArray &keyCode)
+{
+    BadPasw dialog(this, QStringLiteral("badpass"), true);
+    dialog.SetSerialNumber(deviceSerialText(), hexText(keyCode));
+    if (dialog.exec() == 1)
+        applyUnblockCode(dialog.GetSequence());
+}
+
+bool TConf::applyUnblockCode(const QString &sequence)
+{
+    unsigned char code[packet::ChallengeSize];
+    recoveryCode(sequence, code);
+    const exch::Outcome outcome =
+        exch::editorRecovery(*configLink, QByteArray(reinterpret_cast<const char *>(code), sizeof code));
+    switch (outcome.status) {
+    case Status::Done: {
+        auto *info = new InfoMes2(this, QStringLiteral("imse"), true);
+        info->SetText(
+            tr("<font color=\"#0000aa\">Tarv device is now unblocked.\nPlease wait for Tarv's restart.</font>"));
+        info->show();
+        break;
+    }
+    case Status::Refused:
+        if (packet::isMessage(outcome.data, packet::RecoveryRefused))
+            showError(tr("You entered wrong recovery seqvence.\nTarv device is still blocked."), Failure);
+        else
+            showError(tr("Tarv device sent an unexpected reply.\nTarv device may still be blocked."), Failure);
+        break;
+    case Status::NoReply:
+        reportSilence();
+        break;
+    case Status::WrongPassword:
+    case Status::Blocked:
+    case Status::NotDevice:
+        break;
+    }
+    return true;
+}
+
+void TConf::ShowElog()
+{
+    downloadLog(exch::DeviceLog::Error);
+}
+
+void TConf::ShowSlog()
+{
+    downloadLog(exch::DeviceLog::Success);
+}
+
+void TConf::downloadLog(exch::DeviceLog log)
+{
+    const exch::LogDownload d = exch::editorDownloadLog(*configLink, currentPassword, log);
+    switch (d.outcome.status) {
+    case Status::Done:
+        break;
+    case Status::NoReply:
+        reportSilence();
+        return;
+    case Status::WrongPassword:
+        showError(tr("You entered incorrect password.\nAccess denied."), Refusal);
+        return;
+    case Status::Blocked:
+        openRecovery(d.outcome.data);
+        return;
+    case Status::Refused:
+        showError(tr("Tarv device sent an unexpected reply.\nThe log was not read."), Failure);
+        return;
+    case Status::NotDevice:
+        showError(tr("Tarv device address %1 is not the address of one device.\nNothing was sent.")
+                      .arg(addressText(deviceAddressValue)),
+                  Failure);
+        return;
+    }
+    // Without its second page a log still shows what the first one holds.
+    if (d.secondPageMissing)
+        reportSilence();
+    auto *viewer = new LOG(this, QStringLiteral("log"), false);
+    viewer->SetData(d.firstPage.mid(LogPageHeader), d.secondPage.mid(LogPageHeader),
+                    log == exch::DeviceLog::Success ? 1 : 2);
+    viewer->ShowData(d.count);
+    viewer->show();
+}

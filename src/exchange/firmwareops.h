@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+#include "exchange/firmwarefile.h"
+#include "exchange/outcome.h"
+
+class DeviceLink;
+
+namespace exch
+{
+// The firmware login on FirmwarePort: a LoginRequest; only a real
+// LoginChallenge from the device goes on to the FirmwareLogin, which carries
+// the digest and the file's model, version and length bytes. Outcomes:
+//   Done          the device takes the firmware (data: its answer)
+//   WrongPassword the digest did not match
+//   Blocked       data: the 16-byte key code (answered to either request)
+//   Refused       data: the device's FirmwareRefused answer; empty when the
+//                 LoginRequest was answered by something other than a
+//                 challenge, so no digest was sent
+//   NoReply       nothing within the waits (no digest sent when the
+//                 LoginRequest went unanswered)
+//   NotDevice     the link's destination is no single device: nothing sent
+Outcome firmwareLogin(DeviceLink &link, const FirmwareFile &file, const QString &password);
+
+// True for the device's answer that this firmware is not for it: 1, 0, 3, 0x76.
+bool isFirmwareRefused(const QByteArray &reply);
+
+// The 1029-byte FirmwarePacket k: 2, 0, 1, k mod 256, 0x17, then the 1024
+// payload bytes of packet k.
+QByteArray firmwarePacket(const FirmwareFile &file, int k);
+
+// What one pump tick ended with.
+enum class PumpStep
+{
+    Advanced,      // packet k acknowledged (code 5, index k mod 256): the next one goes
+    NoAck,         // no acknowledgement of the packet in flight: it goes again
+    Complete,      // code 0x49: the upload is complete, the device restarts
+    WrongFirmware, // code 0x76: the firmware is not for this device
+    Blocked,       // code 0x17: the device is blocked
+    CrcError,      // code 0x62
+    Unconfirmed,   // every packet acknowledged with 5, none with 0x49
+    TimedOut,      // the 51st tick in a row without an acknowledgement of the packet in flight
+    GaveUp,        // a strict read found nothing: the link gave up (no-reply rule)
+};
+
+// True for the steps after which the pump sends nothing more.
+bool pumpEnded(PumpStep step);
+
+// The packet pump of an accepted upload, one packet in flight. Each tick
+// sends packet k and takes the device's answers for up to AckWindowMs after
+// the send. It advances only on an acknowledgement with code 5 whose index
+// byte is k mod 256: a repeated or late acknowledgement of an earlier packet
+// is passed over, so no packet is ever skipped. Packets past the payload are
+// never sent.
+class FirmwarePump
+{
+public:
+    static constexpr int AckWindowMs = 200;
+    static constexpr std::uint16_t SilentLimit = 50;
+
+    explicit FirmwarePump(const FirmwareFile &file = FirmwareFile()) : m_file(file) {}
+
+    // Starts from packet 0; clears the link's miss count.
+    void start(DeviceLink &link);
+    PumpStep tick(DeviceLink &link);
+
+    int packetIndex() const { return m_index; }
+    int packetCount() const { return m_file.packetCount(); }
+    std::uint16_t silentTicks() const { return m_silentTicks; }
+    const FirmwareFile &file() const { return m_file; }
+
+private:
+    FirmwareFile m_file;
+    int m_index = 0;
+    std::uint16_t m_silentTicks = 0;
+};
+} // namespace exch

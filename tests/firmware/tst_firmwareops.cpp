@@ -1,0 +1,339 @@
+// The firmware login and packet pump against an emulated device, with no
+// window: what the device receives and how each exchange ends. Runs inside
+// its own network namespace (tests/netns-run.sh).
+#include <QtTest>
+
+#include "emulator/client/emulatorprocess.h"
+#include "exchange/devicelink.h"
+#include "exchange/firmwareops.h"
+#include "firmware/firmwarefixture.h"
+#include "link/devicepacket.h"
+#include "link/logindigest.h"
+
+Q_DECLARE_METATYPE(exch::Status)
+Q_DECLARE_METATYPE(exch::PumpStep)
+
+namespace
+{
+const QString Device = QStringLiteral("127.0.0.2");
+constexpr std::uint32_t DeviceAddress = 0x7F000002u;
+
+FirmwareFile fileOf(std::uint32_t payloadLength, std::uint8_t model = 0)
+{
+    FirmwareFile file;
+    QString message;
+    if (!readFirmwareFile(fwfixture::makeFile(payloadLength, nullptr, model), QString(), &file, &message))
+        qFatal("fixture refused: %s", qPrintable(message));
+    return file;
+}
+
+QList<RecordedDatagram> onFirmwarePort(const EmulatorProcess &emu, std::uint8_t type, std::uint8_t sub)
+{
+    QList<RecordedDatagram> out;
+    for (const RecordedDatagram &d : emu.record())
+        if (d.destinationPort == packet::FirmwarePort && d.bytes.size() >= 3 && std::uint8_t(d.bytes[0]) == type &&
+            d.bytes[1] == 0 && std::uint8_t(d.bytes[2]) == sub)
+            out.append(d);
+    return out;
+}
+
+struct PumpRun
+{
+    exch::PumpStep end = exch::PumpStep::NoAck;
+    int index = -1;
+    int ticks = 0;
+};
+
+// Ticks back to back: the pump's own waits are what the exchange owns; the
+// 100 ms between ticks belongs to the window's timer.
+PumpRun pumpUntilEnd(DeviceLink &link, const FirmwareFile &file, int maxTicks)
+{
+    exch::FirmwarePump pump(file);
+    pump.start(link);
+    PumpRun run;
+    while (run.ticks < maxTicks) {
+        run.end = pump.tick(link);
+        ++run.ticks;
+        if (exch::pumpEnded(run.end))
+            break;
+    }
+    run.index = pump.packetIndex();
+    return run;
+}
+
+// Every firmware packet went to the device, whole and in order: each one is
+// the packet in flight or the one after it, never a skip, and carries the
+// file's bytes for its index.
+QString checkPackets(const EmulatorProcess &emu, const FirmwareFile &file)
+{
+    int expected = 0;
+    int count = 0;
+    for (const RecordedDatagram &d : onFirmwarePort(emu, 2, 1)) {
+        if (d.destination.toString() != Device)
+            return QStringLiteral("packet sent to %1").arg(d.destination.toString());
+        if (d.bytes.size() != packet::FirmwarePacketLength)
+            return QStringLiteral("packet of %1 bytes").arg(d.bytes.size());
+        const int index = std::uint8_t(d.bytes[3]);
+        if (count > 0 && index == ((expected + 1) & 0xFF))
+            ++expected;
+        else if (index != (expected & 0xFF))
+            return QStringLiteral("packet %1 after packet %2").arg(index).arg(expected);
+        if (d.bytes != exch::firmwarePacket(file, expected))
+            return QStringLiteral("packet %1 does not carry the file's bytes").arg(expected);
+        ++count;
+    }
+    return QString();
+}
+
+QByteArray storedPayload(EmulatorProcess &emu)
+{
+    const QString reply = emu.command(QStringLiteral("fwpayload ") + Device, 20000);
+    return reply.startsWith(QLatin1String("ok")) ? QByteArray::fromHex(reply.mid(3).toLatin1()) : QByteArray("?");
+}
+
+QByteArray paddedPayload(const FirmwareFile &file, int packets)
+{
+    QByteArray out;
+    for (int k = 0; k < packets; ++k)
+        out += file.packetData(k);
+    return out;
+}
+} // namespace
+
+class TestFirmwareOps : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void loginWire();
+    void login_data();
+    void login();
+    void refusesNoSingleDevice_data();
+    void refusesNoSingleDevice();
+    void upload_data();
+    void upload();
+    void strictModeGivesUpAtTheFirstSilentTick();
+};
+
+void TestFirmwareOps::initTestCase()
+{
+    QVERIFY2(broadcastRouteIsLoopback(), "run through tests/netns-run.sh: the broadcast must stay on loopback");
+}
+
+void TestFirmwareOps::loginWire()
+{
+    EmulatorProcess emu;
+    QVERIFY2(emu.start({Device + QStringLiteral(",password=secret")}), qPrintable(emu.errorString()));
+    QCOMPARE(emu.command(QStringLiteral("set %1 nextChallenge 000102030405060708090A0B0C0D0E0F").arg(Device)),
+             QStringLiteral("ok"));
+    DeviceLink link;
+    link.setDestination(DeviceAddress);
+    const FirmwareFile file = fileOf(3000, 0x33);
+    const exch::Outcome outcome = exch::firmwareLogin(link, file, QStringLiteral("secret"));
+    QCOMPARE(outcome.status, exch::Status::Done);
+
+    const auto requests = onFirmwarePort(emu, 1, 1);
+    const auto logins = onFirmwarePort(emu, 1, 3);
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(logins.size(), 1);
+    QCOMPARE(requests.at(0).bytes, packet::makeRequest(packet::LoginRequest, 1203));
+    const QByteArray login = logins.at(0).bytes;
+    QCOMPARE(login.size(), 1203);
+    QCOMPARE(logins.at(0).destination.toString(), Device);
+    unsigned char challenge[16];
+    for (int i = 0; i < 16; ++i)
+        challenge[i] = static_cast<unsigned char>(i);
+    unsigned char digest[16];
+    loginDigest(challenge, QStringLiteral("secret"), digest);
+    QCOMPARE(login.mid(3, 16), QByteArray(reinterpret_cast<const char *>(digest), 16));
+    QCOMPARE(login.mid(19, 8), QByteArray::fromHex("33020713") + QByteArray::fromHex("00000bb8"));
+    QCOMPARE(login.mid(27), QByteArray(1203 - 27, '\0'));
+    QCOMPARE(emu.status(Device).value(QStringLiteral("fwLength")).toInt(), 3000);
+}
+
+void TestFirmwareOps::login_data()
+{
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<exch::Status>("status");
+    QTest::addColumn<int>("firmwareLogins");
+
+    const QString admin = QStringLiteral("admin");
+    QTest::newRow("accepted") << QStringList() << admin << exch::Status::Done << 1;
+    QTest::newRow("wrong password") << QStringList() << QStringLiteral("nimda") << exch::Status::WrongPassword << 1;
+    QTest::newRow("blocked device") << QStringList{QStringLiteral("block 127.0.0.2")} << admin << exch::Status::Blocked
+                                    << 1;
+    QTest::newRow("firmware for another model")
+        << QStringList{QStringLiteral("set 127.0.0.2 model 9")} << admin << exch::Status::Refused << 1;
+    // Only a real challenge is answered with the digest.
+    QTest::newRow("no challenge") << QStringList{QStringLiteral("hook 127.0.0.2 firmware 1,0,1 replace 1,0,3,5")}
+                                  << admin << exch::Status::Refused << 0;
+    QTest::newRow("blocked in place of the challenge")
+        << QStringList{QStringLiteral(
+               "hook 127.0.0.2 firmware 1,0,1 replace 1,0,5,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16")}
+        << admin << exch::Status::Blocked << 0;
+    QTest::newRow("challenge from another address first")
+        << QStringList{QStringLiteral(
+               "hook 127.0.0.2 firmware 1,0,1 extra-other 1,0,2,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9")}
+        << admin << exch::Status::Done << 1;
+    QTest::newRow("challenge late, within the second wait")
+        << QStringList{QStringLiteral("hook 127.0.0.2 firmware 1,0,1 delay 600")} << admin << exch::Status::Done << 1;
+    QTest::newRow("silent device") << QStringList{QStringLiteral("hook 127.0.0.2 firmware 1,0,1 drop count=all")}
+                                   << admin << exch::Status::NoReply << 0;
+    QTest::newRow("silent after the login")
+        << QStringList{QStringLiteral("hook 127.0.0.2 firmware 1,0,3 drop")} << admin << exch::Status::NoReply << 1;
+}
+
+void TestFirmwareOps::login()
+{
+    QFETCH(QStringList, setup);
+    QFETCH(QString, password);
+    QFETCH(exch::Status, status);
+    QFETCH(int, firmwareLogins);
+
+    EmulatorProcess emu;
+    QVERIFY2(emu.start({Device}), qPrintable(emu.errorString()));
+    for (const QString &line : setup)
+        QVERIFY2(emu.command(line).startsWith(QLatin1String("ok")), qPrintable(line));
+    DeviceLink link;
+    link.setDestination(DeviceAddress);
+    const exch::Outcome outcome = exch::firmwareLogin(link, fileOf(100), password);
+    QCOMPARE(outcome.status, status);
+    QCOMPARE(onFirmwarePort(emu, 1, 3).size(), firmwareLogins);
+
+    const QJsonObject state = emu.status(Device);
+    QCOMPARE(state.value(QStringLiteral("fwSession")).toBool(), status == exch::Status::Done);
+    if (status == exch::Status::Blocked && firmwareLogins == 1)
+        QCOMPARE(outcome.data.toHex().toUpper(),
+                 state.value(QStringLiteral("keyCode")).toString().toUpper().toLatin1());
+    if (status == exch::Status::Refused)
+        QCOMPARE(exch::isFirmwareRefused(outcome.data), firmwareLogins == 1);
+}
+
+void TestFirmwareOps::refusesNoSingleDevice_data()
+{
+    QTest::addColumn<quint32>("destination");
+    QTest::newRow("255.255.255.255") << 0xFFFFFFFFu;
+    QTest::newRow("0.0.0.0") << 0u;
+    QTest::newRow("224.0.0.1") << 0xE0000001u;
+}
+
+void TestFirmwareOps::refusesNoSingleDevice()
+{
+    QFETCH(quint32, destination);
+    EmulatorProcess emu;
+    QVERIFY2(emu.start({Device}), qPrintable(emu.errorString()));
+    DeviceLink link;
+    link.setDestination(destination);
+    QCOMPARE(exch::firmwareLogin(link, fileOf(100), QStringLiteral("admin")).status, exch::Status::NotDevice);
+    QTest::qWait(100);
+    QVERIFY2(emu.record().isEmpty(), "nothing of an upload is broadcast");
+}
+
+void TestFirmwareOps::upload_data()
+{
+    QTest::addColumn<int>("packets");
+    QTest::addColumn<QStringList>("hooks");
+    QTest::addColumn<exch::PumpStep>("end");
+    QTest::addColumn<int>("index");  // packet index the pump ends at
+    QTest::addColumn<int>("stored"); // packets the device keeps
+    QTest::addColumn<int>("minTicks");
+    QTest::addColumn<int>("maxTicks");
+
+    using S = exch::PumpStep;
+    const QString fw = QStringLiteral("hook 127.0.0.2 firmware 2,0,1 ");
+    QTest::newRow("255 packets") << 255 << QStringList() << S::Complete << 254 << 255 << 255 << 255;
+    QTest::newRow("255 packets, every ack twice")
+        << 255 << QStringList{fw + QStringLiteral("twice count=all")} << S::Complete << 254 << 255 << 255 << 255;
+    QTest::newRow("one packet") << 1 << QStringList() << S::Complete << 0 << 1 << 1 << 1;
+    // A late ack: packet 3 goes again and its repeat is acknowledged; the
+    // late ack of 3 then arrives while packet 4, which the device never got,
+    // is in flight. Taking it would skip packet 4.
+    QTest::newRow("late ack while the next packet is lost")
+        << 8 << QStringList{fw + QStringLiteral("delay 260 at=3"), fw + QStringLiteral("drop at=4")} << S::Complete << 7
+        << 8 << 10 << 10;
+    QTest::newRow("one ack with a wrong index")
+        << 8 << QStringList{fw + QStringLiteral("ackindex 77 at=2")} << S::Complete << 7 << 8 << 9 << 9;
+    // The device stores packet 2 but acknowledges it as packet 1, every time.
+    QTest::newRow("packet 2 acknowledged as packet 1")
+        << 8 << QStringList{fw + QStringLiteral("ackindex 1 at=2 count=all")} << S::TimedOut << 2 << 3 << 53 << 53;
+    QTest::newRow("crc error at packet 3")
+        << 8 << QStringList{fw + QStringLiteral("ackcode 0x62 at=3")} << S::CrcError << 3 << 4 << 4 << 4;
+    QTest::newRow("not for this device at packet 2")
+        << 8 << QStringList{fw + QStringLiteral("ackcode 0x76 at=2")} << S::WrongFirmware << 2 << 3 << 3 << 3;
+    QTest::newRow("blocked during the upload")
+        << 8 << QStringList{fw + QStringLiteral("ackcode 0x17 at=5")} << S::Blocked << 5 << 6 << 6 << 6;
+    QTest::newRow("last packet not confirmed")
+        << 4 << QStringList{fw + QStringLiteral("ackcode 5 at=3")} << S::Unconfirmed << 4 << 4 << 4 << 4;
+    QTest::newRow("silent at packet 0") << 4 << QStringList{fw + QStringLiteral("drop at=0 count=all")} << S::TimedOut
+                                        << 0 << 0 << 51 << 51;
+    QTest::newRow("silent at packet 1") << 4 << QStringList{fw + QStringLiteral("drop at=1 count=all")} << S::TimedOut
+                                        << 1 << 1 << 52 << 52;
+    QTest::newRow("silent at packet 254")
+        << 255 << QStringList{fw + QStringLiteral("drop at=254 count=all")} << S::TimedOut << 254 << 254 << 305 << 305;
+    // Silence now and then is only a repeated packet.
+    QTest::newRow("silent for 50 ticks at packet 1")
+        << 4 << QStringList{fw + QStringLiteral("drop at=1 count=50")} << S::Complete << 3 << 4 << 54 << 54;
+}
+
+void TestFirmwareOps::upload()
+{
+    QFETCH(int, packets);
+    QFETCH(QStringList, hooks);
+    QFETCH(exch::PumpStep, end);
+    QFETCH(int, index);
+    QFETCH(int, stored);
+    QFETCH(int, minTicks);
+    QFETCH(int, maxTicks);
+
+    EmulatorProcess emu;
+    QVERIFY2(emu.start({Device}), qPrintable(emu.errorString()));
+    DeviceLink link;
+    link.setDestination(DeviceAddress);
+    const FirmwareFile file = fileOf(fwfixture::fullPackets(packets) - (packets > 1 ? 100 : 0));
+    QCOMPARE(file.packetCount(), packets);
+    QCOMPARE(exch::firmwareLogin(link, file, QStringLiteral("admin")).status, exch::Status::Done);
+    for (const QString &line : hooks)
+        QVERIFY2(emu.command(line).startsWith(QLatin1String("ok")), qPrintable(line));
+
+    const PumpRun run = pumpUntilEnd(link, file, 1000);
+    QCOMPARE(run.end, end);
+    QCOMPARE(run.index, index);
+    QVERIFY2(run.ticks >= minTicks && run.ticks <= maxTicks,
+             qPrintable(QStringLiteral("%1 ticks, expected %2 to %3").arg(run.ticks).arg(minTicks).arg(maxTicks)));
+
+    const QString order = checkPackets(emu, file);
+    QVERIFY2(order.isEmpty(), qPrintable(order));
+    QCOMPARE(onFirmwarePort(emu, 2, 1).size(), run.ticks);
+    const QByteArray payload = storedPayload(emu);
+    QVERIFY2(payload == paddedPayload(file, stored),
+             qPrintable(QStringLiteral("the device keeps %1 bytes, not the file's first %2 packets")
+                            .arg(payload.size())
+                            .arg(stored)));
+    for (const RecordedDatagram &d : emu.record())
+        QVERIFY2(d.destination.toString() == Device, "nothing of an upload is broadcast");
+    QCOMPARE(link.sendLength(), packet::MainLength);
+}
+
+void TestFirmwareOps::strictModeGivesUpAtTheFirstSilentTick()
+{
+    EmulatorProcess emu;
+    QVERIFY2(emu.start({Device}), qPrintable(emu.errorString()));
+    DeviceLink link;
+    link.setDestination(DeviceAddress);
+    const FirmwareFile file = fileOf(4000);
+    QCOMPARE(exch::firmwareLogin(link, file, QStringLiteral("admin")).status, exch::Status::Done);
+    QVERIFY(emu.command(QStringLiteral("hook 127.0.0.2 firmware 2,0,1 drop at=1 count=all"))
+                .startsWith(QLatin1String("ok")));
+    QSignalSpy gaveUp(&link, &DeviceLink::gaveUp);
+    link.setMode(exch::ReceiveMode::Strict);
+    const PumpRun run = pumpUntilEnd(link, file, 100);
+    QCOMPARE(run.end, exch::PumpStep::GaveUp);
+    QCOMPARE(run.index, 1);
+    QCOMPARE(run.ticks, 2);
+    QCOMPARE(gaveUp.size(), 1);
+    QVERIFY(!link.strict());
+}
+
+QTEST_GUILESS_MAIN(TestFirmwareOps)
+#include "tst_firmwareops.moc"

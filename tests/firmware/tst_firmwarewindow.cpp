@@ -1,0 +1,539 @@
+// The main window's firmware command against an emulated device: the
+// questions, the file checks, the login's answers, the pump with its
+// progress dialog and every way it ends. Runs inside its own network
+// namespace (tests/netns-run.sh).
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/firmwareupload.h"
+#include "app/mainwindow.h"
+#include "dialogs/badpasw.h"
+#include "dialogs/infomes2.h"
+#include "dialogs/infomessage.h"
+#include "dialogs/messageerr.h"
+#include "dialogs/password.h"
+#include "dialogs/writing.h"
+#include "emulator/client/emulatorprocess.h"
+#include "exchange/devicelink.h"
+#include "exchange/firmwareops.h"
+#include "firmware/firmwarefixture.h"
+#include "support/dialogwatch.h"
+#include "support/mainwindowaccess.h"
+
+namespace
+{
+const QString Device = QStringLiteral("127.0.0.2");
+
+// How the user answers the upload's dialogs, and what they showed.
+struct Answers
+{
+    bool warningYes = true;
+    QString file; // empty: the file dialog is cancelled
+    bool versionYes = true;
+    QString password = QStringLiteral("admin");
+    bool passwordOk = true;
+
+    QString warningText;
+    QString dialogName;
+    QString dialogCaption;
+    QStringList dialogFilters;
+    QString versionText;
+    bool passwordAsked = false;
+    QString recoverySerial;
+    QString recoveryKey;
+};
+
+// Answers each dialog of the upload as it comes up, once, and never
+// outlives the test step that made it: a stray answer cannot reach the
+// dialogs of the next step.
+class Answerer : public QObject
+{
+public:
+    explicit Answerer(Answers *a) : m_a(a)
+    {
+        connect(&m_timer, &QTimer::timeout, this, &Answerer::poll);
+        m_timer.start(10);
+    }
+
+private:
+    void poll()
+    {
+        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible() || d == m_last)
+            return;
+        m_last = d;
+        if (!qobject_cast<InfoMessage *>(d) && !qobject_cast<QFileDialog *>(d) && !qobject_cast<Password *>(d) &&
+            !qobject_cast<BadPasw *>(d))
+            return;
+        // Whatever happens, none of the upload's questions waits for ever.
+        QTimer::singleShot(5000, d, [d] {
+            if (d->isVisible())
+                d->reject();
+        });
+        if (auto *q = qobject_cast<InfoMessage *>(d)) {
+            const bool warning = m_questions++ == 0;
+            (warning ? m_a->warningText : m_a->versionText) = q->textLabel6->text();
+            const bool yes = warning ? m_a->warningYes : m_a->versionYes;
+            (yes ? q->pushButtonInf1 : q->pushButtonInf2)->click();
+        } else if (auto *f = qobject_cast<QFileDialog *>(d)) {
+            m_a->dialogName = f->objectName();
+            m_a->dialogCaption = f->windowTitle();
+            m_a->dialogFilters = f->nameFilters();
+            if (m_a->file.isEmpty()) {
+                f->reject();
+            } else {
+                // Typed, as a user would: selectFile() depends on the
+                // dialog's folder listing, which fills in later.
+                f->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(m_a->file);
+                static_cast<QDialog *>(f)->accept(); // QFileDialog's own, which checks the name
+            }
+        } else if (auto *p = qobject_cast<Password *>(d)) {
+            m_a->passwordAsked = true;
+            p->lineEditPasw->setText(m_a->password);
+            (m_a->passwordOk ? p->pushButtonPswOk : p->pushButtonPaswCan)->click();
+        } else if (auto *b = qobject_cast<BadPasw *>(d)) {
+            m_a->recoverySerial = b->textLabelMWS->text();
+            m_a->recoveryKey = b->lineEditRW2->text();
+            b->pushButtonRW2->click();
+        }
+    }
+
+    Answers *m_a;
+    QTimer m_timer;
+    QPointer<QDialog> m_last;
+    int m_questions = 0;
+};
+
+QList<RecordedDatagram> firmwareRequests(const EmulatorProcess &emu, std::uint8_t type, std::uint8_t sub)
+{
+    QList<RecordedDatagram> out;
+    for (const RecordedDatagram &d : emu.record())
+        if (d.destinationPort == 18786 && d.bytes.size() >= 3 && std::uint8_t(d.bytes[0]) == type && d.bytes[1] == 0 &&
+            std::uint8_t(d.bytes[2]) == sub)
+            out.append(d);
+    return out;
+}
+
+// "&Firmware" as after a search: the link tolerant, so one missing
+// acknowledgement does not end the pump. (An on-line check of a typed address
+// leaves the link strict, and then the first silent tick ends the upload.)
+bool startFirmware(MainWindow &w)
+{
+    MainWindowTestAccess::link(w).setMode(exch::ReceiveMode::Tolerant);
+    return w.Firmware();
+}
+
+QString errorText(MainWindow &w)
+{
+    MessageErr *error = MainWindowTestAccess::mainError(w);
+    return error->isVisible() ? error->textLabelMeEr->text() : QString();
+}
+
+FirmwareUpload *uploadOf(MainWindow &w)
+{
+    return w.findChild<FirmwareUpload *>(QStringLiteral("firmwareUpload"));
+}
+
+QByteArray storedPayload(EmulatorProcess &emu)
+{
+    const QString reply = emu.command(QStringLiteral("fwpayload ") + Device, 20000);
+    return reply.startsWith(QLatin1String("ok")) ? QByteArray::fromHex(reply.mid(3).toLatin1()) : QByteArray("?");
+}
+
+const QString TimeoutText = QStringLiteral(
+    "There is no reply from tarv device.\nPlease check connection and power source\n Timeout at packet number: ");
+} // namespace
+
+class TestFirmwareWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void uploadsWholeFile_data();
+    void uploadsWholeFile();
+    void nothingSentBeforeTheLogin_data();
+    void nothingSentBeforeTheLogin();
+    void loginAnswers_data();
+    void loginAnswers();
+    void pumpEnds_data();
+    void pumpEnds();
+    void cancelByClosingTheProgressDialog();
+    void otherCommandStopsThePump();
+    void broadcastDeviceIsRefused();
+    void uploadStaysWithItsDevice();
+
+private:
+    QString writeFile(const QString &name, const QByteArray &bytes);
+    // A window whose current device is the emulated one.
+    void connectTo(MainWindow &w);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<EmulatorProcess> m_emu;
+};
+
+void TestFirmwareWindow::initTestCase()
+{
+    QVERIFY2(broadcastRouteIsLoopback(), "run through tests/netns-run.sh: the broadcast must stay on loopback");
+    QVERIFY(m_dir.isValid());
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+}
+
+void TestFirmwareWindow::init()
+{
+    m_emu = std::make_unique<EmulatorProcess>();
+    QVERIFY2(m_emu->start({Device}), qPrintable(m_emu->errorString()));
+}
+
+void TestFirmwareWindow::cleanup()
+{
+    m_emu.reset();
+}
+
+QString TestFirmwareWindow::writeFile(const QString &name, const QByteArray &bytes)
+{
+    QFile file(m_dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return QString();
+    return file.fileName();
+}
+
+void TestFirmwareWindow::connectTo(MainWindow &w)
+{
+    MainWindowWidgets(w).lineEditMW1->setText(Device);
+    QVERIFY(w.ConnectToIP());
+    // The on-line check learns the device's serial number (for the recovery dialog).
+    QTRY_COMPARE_WITH_TIMEOUT(MainWindowTestAccess::serialText(w), QStringLiteral("544152000002"), 3000);
+    m_emu->clearRecord();
+}
+
+void TestFirmwareWindow::uploadsWholeFile_data()
+{
+    QTest::addColumn<QString>("hook");
+    QTest::newRow("255 packets") << QString();
+    QTest::newRow("255 packets, every ack twice") << QStringLiteral("hook 127.0.0.2 firmware 2,0,1 twice count=all");
+}
+
+void TestFirmwareWindow::uploadsWholeFile()
+{
+    QFETCH(QString, hook);
+    if (!hook.isEmpty())
+        QVERIFY(m_emu->command(hook).startsWith(QLatin1String("ok")));
+    const QByteArray bytes = fwfixture::makeFile(fwfixture::fullPackets(255) - 10);
+    Answers a;
+    a.file = writeFile(QStringLiteral("full.bin"), bytes);
+    MainWindow w;
+    connectTo(w);
+
+    Answerer answerer(&a);
+    QVERIFY(startFirmware(w));
+    QCOMPARE(a.warningText, QStringLiteral("You are going to upload new firmware into Tarv Device.\nAre you sure?"));
+    QCOMPARE(a.dialogName, QStringLiteral("Open file"));
+    QCOMPARE(a.dialogCaption, QStringLiteral("Choose a filename with Firmware"));
+    // The dialog tidies the blanks of "All   (*)".
+    QCOMPARE(a.dialogFilters, (QStringList{QStringLiteral("(*.bin)"), QStringLiteral("All (*)")}));
+    QCOMPARE(a.versionText, QStringLiteral("Firmware version: 2.7.19.\nDo you want continue?"));
+
+    auto *writing = visibleWidget<Writing>(QStringLiteral("Wri"));
+    QVERIFY2(writing, "the progress dialog shows while the pump runs");
+    QCOMPARE(writing->textLabelWR2->text(),
+             QStringLiteral("Uploading new Firmware into Tarv device.<br>Firmware version: 2.7.19"));
+    QCOMPARE(writing->progressBarWF3->maximum(), 254);
+    QTRY_VERIFY_WITH_TIMEOUT(writing->progressBarWF3->value() >= 10, 5000);
+
+    FirmwareUpload *upload = uploadOf(w);
+    QTRY_VERIFY_WITH_TIMEOUT(!upload->pumping(), 60000);
+    QVERIFY2(visibleWidget<InfoMes2>(QStringLiteral("imse")),
+             qPrintable(QStringLiteral("ended at packet %1 with \"%2\"").arg(upload->packetIndex()).arg(errorText(w))));
+    QCOMPARE(
+        visibleWidget<InfoMes2>(QStringLiteral("imse"))->textLabelIM->text(),
+        QStringLiteral("<font color=\"#0000aa\">New firware was uploaded.<br>Please wait for Tarv's restart.</font>"));
+    QVERIFY2(!visibleWidget<Writing>(QStringLiteral("Wri")), "the progress dialog goes when the upload is done");
+    QCOMPARE(errorText(w), QString());
+
+    QByteArray expected = bytes.mid(12);
+    expected.append(QByteArray(255 * 1024 - expected.size(), '\0'));
+    QVERIFY2(storedPayload(*m_emu) == expected, "the device keeps the file's payload, byte for byte");
+    QCOMPARE(m_emu->status(Device).value(QStringLiteral("firmware")).toString(), QStringLiteral("2.7.19"));
+    for (const RecordedDatagram &d : m_emu->record())
+        QVERIFY2(d.destination.toString() == Device, "nothing of an upload is broadcast");
+}
+
+void TestFirmwareWindow::nothingSentBeforeTheLogin_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("answers"); // w: warning No, f: no file, v: version No, p: password cancelled
+    QTest::addColumn<QString>("message"); // %1: the file's path
+    QTest::addColumn<bool>("passwordAsked");
+
+    const QByteArray good = fwfixture::makeFile(3000);
+    QByteArray signature = good;
+    signature[1] = 0x06;
+    fwfixture::setChecksum(&signature);
+    QByteArray sum = good;
+    sum[100] = char(sum[100] ^ 0x40);
+    QByteArray shorter = good;
+    shorter[11] = char(shorter[11] - 1);
+    fwfixture::setChecksum(&shorter);
+
+    QTest::newRow("warning answered No") << good << QStringLiteral("w") << QString() << false;
+    QTest::newRow("no file chosen") << good << QStringLiteral("f") << QString() << false;
+    QTest::newRow("version answered No") << good << QStringLiteral("v") << QString() << false;
+    QTest::newRow("password cancelled") << good << QStringLiteral("p") << QString() << true;
+    QTest::newRow("0x76 0x06") << signature << QString() << QStringLiteral("File %1\nisn't tarv's firmware file.")
+                               << false;
+    QTest::newRow("empty file") << QByteArray() << QString() << QStringLiteral("File %1\nisn't tarv's firmware file.")
+                                << false;
+    QTest::newRow("wrong checksum") << sum << QString() << QStringLiteral("Check sum is Incorrect.") << false;
+    QTest::newRow("length field smaller than the payload")
+        << shorter << QString() << QStringLiteral("File %1\nis damaged: its length doesn't match its header.") << false;
+    QTest::newRow("256 packets") << fwfixture::makeFile(fwfixture::fullPackets(255) + 1) << QString()
+                                 << QStringLiteral("This firmware is too large:\nit needs 256 packets, Tarv device "
+                                                   "takes at most 255.")
+                                 << false;
+    QTest::newRow("328,705 bytes") << QByteArray(328705, '\x76') << QString()
+                                   << QStringLiteral(
+                                          "File %1\nis too large: tarv's firmware file has at most 328704 bytes.")
+                                   << false;
+}
+
+void TestFirmwareWindow::nothingSentBeforeTheLogin()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, answers);
+    QFETCH(QString, message);
+    QFETCH(bool, passwordAsked);
+
+    Answers a;
+    a.warningYes = !answers.contains(QLatin1Char('w'));
+    a.file = answers.contains(QLatin1Char('f')) ? QString() : writeFile(QStringLiteral("fw.bin"), bytes);
+    a.versionYes = !answers.contains(QLatin1Char('v'));
+    a.passwordOk = !answers.contains(QLatin1Char('p'));
+    MainWindow w;
+    connectTo(w);
+    Answerer answerer(&a);
+    QVERIFY(startFirmware(w));
+    QCOMPARE(errorText(w), message.contains(QLatin1String("%1")) ? message.arg(a.file) : message);
+    QCOMPARE(a.passwordAsked, passwordAsked);
+    QVERIFY(!visibleWidget<Writing>(QStringLiteral("Wri")));
+    QTest::qWait(50);
+    QVERIFY2(m_emu->record().isEmpty(), "nothing goes to the device before the password is given");
+}
+
+void TestFirmwareWindow::loginAnswers_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("recovery");
+
+    QTest::newRow("wrong password") << QString() << QStringLiteral("nimda")
+                                    << QStringLiteral("You entered incorrect password.\nAccess denied.") << false;
+    QTest::newRow("firmware for another model") << QStringLiteral("set 127.0.0.2 model 9") << QStringLiteral("admin")
+                                                << QStringLiteral("This firmware can't be uploaded.") << false;
+    QTest::newRow("blocked device") << QStringLiteral("block 127.0.0.2") << QStringLiteral("admin") << QString()
+                                    << true;
+    QTest::newRow("no challenge") << QStringLiteral("hook 127.0.0.2 firmware 1,0,1 replace 1,0,4")
+                                  << QStringLiteral("admin")
+                                  << QStringLiteral("Tarv device refused the login.\nNew firmware wasn't uploaded.")
+                                  << false;
+    QTest::newRow("silent device")
+        << QStringLiteral("hook 127.0.0.2 firmware * drop count=all") << QStringLiteral("admin")
+        << QStringLiteral("There is no reply from tarv device.\nPlease check connection and power source.") << false;
+}
+
+void TestFirmwareWindow::loginAnswers()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, password);
+    QFETCH(QString, message);
+    QFETCH(bool, recovery);
+
+    Answers a;
+    a.file = writeFile(QStringLiteral("fw.bin"), fwfixture::makeFile(3000));
+    a.password = password;
+    MainWindow w;
+    connectTo(w);
+    if (!setup.isEmpty())
+        QVERIFY(m_emu->command(setup).startsWith(QLatin1String("ok")));
+    Answerer answerer(&a);
+    QVERIFY(startFirmware(w));
+    QCOMPARE(errorText(w), message);
+    if (recovery) {
+        QCOMPARE(a.recoverySerial, QStringLiteral("544152000002"));
+        QCOMPARE(a.recoveryKey, m_emu->status(Device).value(QStringLiteral("keyCode")).toString().toUpper());
+    } else {
+        QCOMPARE(a.recoveryKey, QString());
+    }
+    QVERIFY(!visibleWidget<Writing>(QStringLiteral("Wri")));
+    QVERIFY(!uploadOf(w)->pumping());
+    QTest::qWait(150);
+    QVERIFY2(firmwareRequests(*m_emu, 2, 1).isEmpty(), "no packet without an accepted login");
+}
+
+void TestFirmwareWindow::pumpEnds_data()
+{
+    QTest::addColumn<QString>("hook");
+    QTest::addColumn<bool>("strict");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("lastPacket");
+
+    const QString fw = QStringLiteral("hook 127.0.0.2 firmware 2,0,1 ");
+    QTest::newRow("crc error") << fw + QStringLiteral("ackcode 0x62 at=2") << false << QStringLiteral("CRC error.")
+                               << 2;
+    QTest::newRow("not for this device")
+        << fw + QStringLiteral("ackcode 0x76 at=1") << false
+        << QStringLiteral("This firmware can't be used with this device.\nFirmware version: 2.7.19") << 1;
+    QTest::newRow("blocked during the upload")
+        << fw + QStringLiteral("ackcode 0x17 at=3") << false
+        << QStringLiteral("Tarv device is blocked,\nYou can't upload new firmware.") << 3;
+    QTest::newRow("last packet not confirmed")
+        << fw + QStringLiteral("ackcode 5 at=4") << false
+        << QStringLiteral("All packets were sent, but Tarv device didn't confirm the upload.\nFirmware version: 2.7.19")
+        << 4;
+    QTest::newRow("silent at packet 1") << fw + QStringLiteral("drop at=1 count=all") << false
+                                        << TimeoutText + QLatin1Char('1') << 1;
+    // A login that needed its second read leaves the reads strict: the
+    // first silent tick ends the pump, and says so.
+    QTest::newRow("silent at packet 1, strict")
+        << fw + QStringLiteral("drop at=1 count=all") << true << TimeoutText + QLatin1Char('1') << 1;
+}
+
+void TestFirmwareWindow::pumpEnds()
+{
+    QFETCH(QString, hook);
+    QFETCH(bool, strict);
+    QFETCH(QString, message);
+    QFETCH(int, lastPacket);
+
+    Answers a;
+    a.file = writeFile(QStringLiteral("fw.bin"), fwfixture::makeFile(5 * 1024));
+    MainWindow w;
+    connectTo(w);
+    QVERIFY(m_emu->command(hook).startsWith(QLatin1String("ok")));
+    if (strict)
+        QVERIFY(
+            m_emu->command(QStringLiteral("hook 127.0.0.2 firmware 1,0,1 delay 400")).startsWith(QLatin1String("ok")));
+    Answerer answerer(&a);
+    QVERIFY(startFirmware(w));
+    FirmwareUpload *upload = uploadOf(w);
+    QVERIFY(upload->pumping());
+    QVERIFY(visibleWidget<Writing>(QStringLiteral("Wri")));
+
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!upload->pumping(), 20000);
+    QCOMPARE(errorText(w), message);
+    QVERIFY2(!visibleWidget<Writing>(QStringLiteral("Wri")), "the progress dialog closes however the pump ends");
+    if (strict)
+        QVERIFY2(clock.elapsed() < 3000, "strict: the first silent tick ends the pump");
+    const auto packets = firmwareRequests(*m_emu, 2, 1);
+    QVERIFY(!packets.isEmpty());
+    QCOMPARE(int(std::uint8_t(packets.last().bytes[3])), lastPacket);
+    QTest::qWait(300);
+    QCOMPARE(firmwareRequests(*m_emu, 2, 1).size(), packets.size());
+}
+
+void TestFirmwareWindow::cancelByClosingTheProgressDialog()
+{
+    Answers a;
+    a.file = writeFile(QStringLiteral("fw.bin"), fwfixture::makeFile(5 * 1024));
+    MainWindow w;
+    connectTo(w);
+    // The device keeps silent at packet 2, so the pump waits there.
+    QVERIFY(m_emu->command(QStringLiteral("hook 127.0.0.2 firmware 2,0,1 drop at=2 count=all"))
+                .startsWith(QLatin1String("ok")));
+    Answerer answerer(&a);
+    QVERIFY(startFirmware(w));
+    FirmwareUpload *upload = uploadOf(w);
+    QTRY_VERIFY_WITH_TIMEOUT(firmwareRequests(*m_emu, 2, 1).size() >= 4, 5000);
+
+    QPointer<Writing> writing = visibleWidget<Writing>(QStringLiteral("Wri"));
+    QVERIFY(writing);
+    // Ticks run on this thread: none is half-way while the dialog closes.
+    const qint64 closedAt = EmulatorProcess::monotonicMs();
+    writing->close();
+    QTRY_COMPARE_WITH_TIMEOUT(errorText(w), QStringLiteral("Uploading was canceled by user."), 1000);
+    QVERIFY(!upload->pumping());
+    QVERIFY2(!writing, "the closed progress dialog is deleted");
+    QTest::qWait(400);
+    int after = 0;
+    for (const RecordedDatagram &d : firmwareRequests(*m_emu, 2, 1))
+        if (d.timeMs >= closedAt)
+            ++after;
+    QCOMPARE(after, 0);
+
+    // A second upload in the same run has a progress dialog of its own.
+    MainWindowTestAccess::mainError(w)->hide();
+    QVERIFY(m_emu->command(QStringLiteral("unhook all")).startsWith(QLatin1String("ok")));
+    Answers again;
+    again.file = a.file;
+    Answerer answererAgain(&again);
+    QVERIFY(startFirmware(w));
+    QVERIFY(visibleWidget<Writing>(QStringLiteral("Wri")));
+    QTRY_VERIFY_WITH_TIMEOUT(visibleWidget<InfoMes2>(QStringLiteral("imse")), 10000);
+}
+
+void TestFirmwareWindow::otherCommandStopsThePump()
+{
+    Answers a;
+    a.file = writeFile(QStringLiteral("fw.bin"), fwfixture::makeFile(5 * 1024));
+    MainWindow w;
+    connectTo(w);
+    QVERIFY(m_emu->command(QStringLiteral("hook 127.0.0.2 firmware 2,0,1 drop at=2 count=all"))
+                .startsWith(QLatin1String("ok")));
+    Answerer answerer(&a);
+    QVERIFY(startFirmware(w));
+    FirmwareUpload *upload = uploadOf(w);
+    QTRY_VERIFY_WITH_TIMEOUT(firmwareRequests(*m_emu, 2, 1).size() >= 3, 5000);
+    w.StopL();
+    QVERIFY(!upload->pumping());
+    const int sent = firmwareRequests(*m_emu, 2, 1).size();
+    QTest::qWait(400);
+    QCOMPARE(firmwareRequests(*m_emu, 2, 1).size(), sent);
+    QVERIFY2(visibleWidget<Writing>(QStringLiteral("Wri")), "the progress dialog stays until the user closes it");
+    QCOMPARE(errorText(w), QString());
+}
+
+void TestFirmwareWindow::broadcastDeviceIsRefused()
+{
+    Answers a;
+    a.file = writeFile(QStringLiteral("fw.bin"), fwfixture::makeFile(5 * 1024));
+    MainWindow w;
+    MainWindowTestAccess::setCurrentIP(w, 0xFFFFFFFFu); // what a typed 255.255.255.255 or a change of address leaves
+    Answerer answerer(&a);
+    QVERIFY(startFirmware(w));
+    QCOMPARE(errorText(w), QStringLiteral("You entered wrong IP address."));
+    QVERIFY2(a.dialogCaption.isEmpty() && !a.passwordAsked, "refused before the file is asked for");
+    QTest::qWait(100);
+    QVERIFY2(m_emu->record().isEmpty(), "nothing is sent");
+}
+
+void TestFirmwareWindow::uploadStaysWithItsDevice()
+{
+    Answers a;
+    a.file = writeFile(QStringLiteral("fw.bin"), fwfixture::makeFile(5 * 1024));
+    MainWindow w;
+    connectTo(w);
+    QVERIFY(m_emu->command(QStringLiteral("hook 127.0.0.2 firmware 2,0,1 drop at=2 count=5"))
+                .startsWith(QLatin1String("ok")));
+    Answerer answerer(&a);
+    QVERIFY(startFirmware(w));
+    QTRY_VERIFY_WITH_TIMEOUT(firmwareRequests(*m_emu, 2, 1).size() >= 3, 5000);
+    // The user types another address while the upload runs.
+    MainWindowWidgets(w).lineEditMW1->setText(QStringLiteral("127.0.0.3"));
+    QCOMPARE(MainWindowTestAccess::currentIP(w), 0x7F000003u);
+    QTRY_VERIFY_WITH_TIMEOUT(visibleWidget<InfoMes2>(QStringLiteral("imse")), 10000);
+    for (const RecordedDatagram &d : firmwareRequests(*m_emu, 2, 1))
+        QCOMPARE(d.destination.toString(), Device);
+    QCOMPARE(m_emu->status(Device).value(QStringLiteral("uploads")).toInt(), 1);
+}
+
+QTEST_MAIN(TestFirmwareWindow)
+#include "tst_firmwarewindow.moc"

@@ -1,0 +1,168 @@
+// What the monitoring tests share: the settings a test starts with, the
+// emulated device made the current one, the dialogs answered, and a look at
+// the monitor window's labels and the log file.
+#pragma once
+
+#include <QByteArray>
+#include <QFileDialog>
+#include <QLabel>
+#include <QList>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QString>
+#include <QStringList>
+#include <QtTest>
+
+#include <cstdint>
+
+#include "app/mainwindow.h"
+#include "dialogs/messageerr.h"
+#include "dialogs/password.h"
+#include "emulator/client/emulatorprocess.h"
+#include "link/settingsrecord.h"
+#include "monitor/core/monitorlog.h"
+#include "monitor/core/monitorrecord.h"
+#include "monitor/monitor.h"
+#include "support/dialogwatch.h"
+#include "support/mainwindowaccess.h"
+#include "support/testfiles.h"
+
+namespace wire
+{
+using Access = MainWindowTestAccess;
+
+constexpr std::uint32_t Device = 0x7F000002; // 127.0.0.2
+inline QString deviceText()
+{
+    return QStringLiteral("127.0.0.2");
+}
+
+inline QString wrongPasswordText()
+{
+    return QStringLiteral("You entered incorrect password.\nAccess denied.");
+}
+inline QString noReplyText()
+{
+    return QStringLiteral("There is no reply from tarv device.\nPlease check connection and power source.");
+}
+
+struct Options
+{
+    bool background = false;
+    int interval = 1;
+    bool minutes = false;
+    bool useLog = true;
+    QString logName = QStringLiteral("monitor.log");
+};
+
+// "tconf.ini" in the working folder, as the preferences would write it.
+inline bool writeSettings(const Options &o)
+{
+    SettingsRecord r = SettingsRecord::defaultFile();
+    r.bgMonitoring = o.background ? 1 : 0;
+    r.saveInterval = std::uint16_t(o.interval);
+    r.saveUnitMinutes = o.minutes ? 1 : 0;
+    r.useLogFile = o.useLog ? 1 : 0;
+    r.rewriteLog = 0;
+    r.logFileName = o.logName;
+    return writeSettingsFile(settingsFilePath(), r);
+}
+
+inline bool command(EmulatorProcess &emu, const QString &line)
+{
+    return emu.command(line).startsWith(QLatin1String("ok"));
+}
+
+// The datagrams the device received with the given header, in order.
+inline QList<RecordedDatagram> received(const EmulatorProcess &emu, std::uint8_t type, std::uint8_t sub)
+{
+    QList<RecordedDatagram> out;
+    for (const RecordedDatagram &d : emu.record())
+        if (d.bytes.size() >= 3 && std::uint8_t(d.bytes[0]) == type && d.bytes[1] == 0 &&
+            std::uint8_t(d.bytes[2]) == sub)
+            out.append(d);
+    return out;
+}
+
+inline void answerPassword(const QString &password)
+{
+    whenShown<Password>(QStringLiteral("pas"), [password](Password *p) {
+        p->lineEditPasw->setText(password);
+        p->pushButtonPswOk->click();
+    });
+}
+
+inline void cancelPassword()
+{
+    whenShown<Password>(QStringLiteral("pas"), [](Password *p) { p->pushButtonPaswCan->click(); });
+}
+
+inline void chooseLog(const QString &path)
+{
+    whenShown<QFileDialog>(QStringLiteral("Open file"), [path](QFileDialog *files) { chooseFile(files, path); });
+}
+
+// Makes the emulated device the current one through a typed address and the
+// probe; the on-line checks are stopped and the link left tolerant, so that
+// a test decides alone what the link's reads meet.
+inline bool connectDevice(MainWindow &w)
+{
+    MainWindowWidgets::find<QLineEdit>(w, "lineEditMW1")->setText(deviceText());
+    if (!w.ConnectToIP() || Access::tableMode(w))
+        return false;
+    w.TimeOut(Access::pingTimer(w));
+    Access::link(w).setMode(exch::ReceiveMode::Tolerant);
+    return true;
+}
+
+inline QPushButton *button(const QWidget &w, const char *name)
+{
+    return w.findChild<QPushButton *>(QLatin1String(name));
+}
+
+inline QString errorText(MessageErr *error)
+{
+    return error && error->isVisible() ? error->textLabelMeEr->text() : QString();
+}
+
+inline QString mainErrorText(MainWindow &w)
+{
+    return errorText(Access::mainError(w));
+}
+
+inline QString label(const Monitor &m, const char *name)
+{
+    const QLabel *l = m.findChild<QLabel *>(QLatin1String(name));
+    return l ? l->text() : QStringLiteral("<no label %1>").arg(QLatin1String(name));
+}
+
+// The labels a log record fills: everything the window shows from record
+// bytes 0..123 (the rates depend on the record before, the rest lies beyond
+// what a log keeps).
+inline QStringList loggedTexts(const Monitor &m)
+{
+    using namespace monrec;
+    QStringList out;
+    for (Field f : {TcpPacketsInText,  UdpPacketsInText,   IcmpPacketsInText,   OtherPacketsInText, TcpPacketsOutText,
+                    UdpPacketsOutText, IcmpPacketsOutText, OtherPacketsOutText, TcpDataInText,      UdpDataInText,
+                    IcmpDataInText,    OtherDataInText,    TcpDataOutText,      UdpDataOutText,     IcmpDataOutText,
+                    OtherDataOutText,  PacketsInTotalText, PacketsOutTotalText, DataInTotalText,    DataOutTotalText,
+                    UpTimeText,        ArpDropInText,      ArpDropOutText,      ProtocolDropInText, ProtocolDropOutText,
+                    MacDropInText,     MacDropOutText,     DhcpStationsText,    EthernetLinkText,   AccessPointText,
+                    SerialText,        FirmwareText,       WlanStatusText})
+        out << label(m, labelName(f));
+    for (const char *bar : {"textLabelSig", "textLabelNoi", "textLabelQua"})
+        out << label(m, bar);
+    return out;
+}
+
+inline qint64 logRecords(const QString &path)
+{
+    return QFileInfo(path).size() / monlog::RecordSize;
+}
+
+inline QByteArray logRecordAt(const QString &path, int index)
+{
+    return fileBytes(path).mid(index * monlog::RecordSize, monlog::RecordSize);
+}
+} // namespace wire
