@@ -188,14 +188,29 @@ bool Bench::arm(const Row &row, const QList<Step> &steps, std::uint16_t port)
 {
     const QString header = row.single() ? QString::fromLatin1(steps.at(row.step).header) : QStringLiteral("*");
     const std::uint16_t where = row.single() ? steps.at(row.step).port : port;
-    return ok(QStringLiteral("chaos %1 %2 %3 seed=%4 faults=%5 rate=%6 count=%7")
-                  .arg(deviceText())
-                  .arg(where)
-                  .arg(header)
-                  .arg(row.seed)
-                  .arg(row.faults)
-                  .arg(row.rate)
-                  .arg(row.single() ? QStringLiteral("1") : QStringLiteral("all")));
+    const QString reply =
+        m_emu->command(QStringLiteral("chaos %1 %2 %3 seed=%4 faults=%5 rate=%6 count=%7")
+                           .arg(deviceText())
+                           .arg(where)
+                           .arg(header)
+                           .arg(row.seed)
+                           .arg(row.faults)
+                           .arg(row.rate)
+                           .arg(row.single() && row.rate == 100 ? QStringLiteral("1") : QStringLiteral("all")));
+    if (!reply.startsWith(QLatin1String("ok chaos "))) {
+        qWarning("chaos rule: %s", qPrintable(reply));
+        return false;
+    }
+    m_rule = reply.mid(9).trimmed();
+    return true;
+}
+
+int Bench::faulted()
+{
+    // "ok matched=N faulted=N ..."
+    const QString reply = m_emu->command(QStringLiteral("chaosstats ") + m_rule);
+    const int at = int(reply.indexOf(QLatin1String("faulted=")));
+    return at < 0 ? -1 : reply.mid(at + 8).section(QLatin1Char(' '), 0, 0).toInt();
 }
 
 QString Bench::command(const QString &line)

@@ -46,9 +46,10 @@ struct Step
 
 // A row: the exchange, the request its rule aims at (-1: every request of
 // the exchange's port), the faults drawn from, the percentage of matched
-// requests faulted, and the seed. A rule aimed at one step faults only the
-// first request it matches (count=1); the later runs of the row meet what
-// that one fault left behind.
+// requests faulted, and the seed. A rule aimed at one step with rate 100
+// faults only the first request it matches (count=1); the later runs of the
+// row meet what that one fault left behind. Any other rule draws for every
+// request it matches.
 struct Row
 {
     QString exchange;
@@ -124,11 +125,14 @@ public:
     // command's round trip first, so that every request that reached the
     // device before it is on record.
     QList<Request> newRequests();
+    // Requests the armed rule has faulted so far.
+    int faulted();
     EmulatorProcess &emulator() { return *m_emu; }
 
 private:
     std::unique_ptr<EmulatorProcess> m_emu;
     int m_seen = 0;
+    QString m_rule;
 };
 
 // For messages: "30213:1,0,1>1,0,2 | 30213:1,0,3>1,0,6 [twice]".

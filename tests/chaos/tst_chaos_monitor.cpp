@@ -1,6 +1,7 @@
 // The monitor logins under the emulated device's chaos mode: "&Monitor"
-// followed by refresh ticks, refresh ticks alone, and background logging's
-// ticks, each on one link as the main window runs them.
+// followed by refresh ticks, refresh ticks alone (also after three silent
+// ones), and background logging's ticks, each on one link as the main window
+// runs them.
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QtTest>
@@ -64,6 +65,8 @@ void TestChaosMonitor::table_data()
     chaos::addColumns();
     chaos::addRows(QStringLiteral("monitor"), LoginSteps);
     chaos::addRows(QStringLiteral("refresh"), LoginSteps);
+    // Refresh ticks after three silent ones: each read gets a second, strict one.
+    chaos::addRows(QStringLiteral("late refresh"), LoginSteps);
     chaos::addRows(QStringLiteral("background"), LoginSteps);
 }
 
@@ -83,21 +86,27 @@ void TestChaosMonitor::table()
 
     DeviceLink link;
     link.setDestination(chaos::Device);
-    int refreshMisses = 0;
+    int refreshMisses = row.exchange == QLatin1String("late refresh") ? 3 : 0;
     for (int i = 0; i < Runs; ++i) {
         const qint64 samples = bench.status().value(QStringLiteral("monitorSamples")).toInteger();
         QSignalSpy gaveUp(&link, &DeviceLink::gaveUp);
         Run run = chaos::begin(bench, i);
         exch::Outcome o;
         qint64 waits = FirstWaits;
+        // Whether this login ends a silence with its own reported read: the
+        // windows rely on the link's message then (a refresh tick only once
+        // three in a row went unanswered).
+        bool reports = true;
         if (row.exchange == QLatin1String("background")) {
             o = exch::monitorBackgroundSample(link, chaos::password());
         } else if (row.exchange == QLatin1String("monitor") && i == 0) {
             o = exch::monitorFirstRecord(link, chaos::password());
         } else {
             waits = refreshWaits(refreshMisses);
+            reports = refreshMisses >= 3;
             o = exch::monitorRefreshSample(link, chaos::password(), refreshMisses);
-            refreshMisses = o.status == Status::NoReply ? refreshMisses + 1 : 0;
+            // As the window counts: every tick without a record.
+            refreshMisses = o.ok() ? 0 : refreshMisses + 1;
         }
         chaos::end(bench, &run);
         const QJsonObject after = bench.status();
@@ -126,8 +135,13 @@ void TestChaosMonitor::table()
             QVERIFY2(justified(run, QStringLiteral("1,0,5")),
                      qPrintable(chaos::explain(run, o, QStringLiteral("a block the device never said"))));
             break;
-        case Status::Refused: // garbage in answer to the login: a message (issue 15)
         case Status::NoReply: // the no-reply message, or a refresh tick counted
+            // A record cut short is reported by the window itself.
+            if (reports && o.data.isEmpty())
+                QVERIFY2(gaveUp.contains(QVariantList{true}),
+                         qPrintable(chaos::explain(run, o, QStringLiteral("silent device, no message"))));
+            break;
+        case Status::Refused: // garbage in answer to the login: a message (issue 15)
             break;
         case Status::NotDevice:
             QFAIL(qPrintable(chaos::explain(run, o, QStringLiteral("the device is one"))));
