@@ -95,6 +95,11 @@ QList<std::uint32_t> environmentSeeds()
     return drawn;
 }
 
+bool seedsFromEnvironment()
+{
+    return !environmentSeeds().isEmpty();
+}
+
 QList<std::uint32_t> seeds(std::uint32_t fixed)
 {
     const QList<std::uint32_t> asked = environmentSeeds();

@@ -83,6 +83,8 @@ Row fetchRow();
 
 // The seeds of the run: {fixed} in CI, otherwise those of the environment.
 QList<std::uint32_t> seeds(std::uint32_t fixed);
+// True when the environment chose the seeds.
+bool seedsFromEnvironment();
 
 // One request the device received, with what the chaos rule did to it.
 struct Request

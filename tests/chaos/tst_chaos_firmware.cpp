@@ -217,8 +217,13 @@ void TestChaosFirmware::table()
             QFAIL(qPrintable(chaos::explain(run, o, pumpText)));
         }
     }
-    if (row.single() && row.step == PacketRow)
-        QVERIFY2(bench.faulted() > 0, "the row's fault never met a packet: choose another seed");
+    // A fixed seed must fault some packet, or the row tests nothing; a
+    // random one may miss them all.
+    if (row.single() && row.step == PacketRow && bench.faulted() == 0) {
+        if (chaos::seedsFromEnvironment())
+            QSKIP("this seed faulted no packet");
+        QFAIL("the row's fault never met a packet: choose another seed");
+    }
 }
 
 QTEST_GUILESS_MAIN(TestChaosFirmware)
