@@ -41,6 +41,7 @@ ChallengeStep requestChallenge(DeviceLink &link, std::uint16_t port, int firstWa
     if (!link.destinationIsDevice())
         return {ChallengeStep::Other, {}};
     link.setSendLength(packet::MainLength);
+    link.discardPending();
     link.SendPacket(packet::makeRequest(packet::LoginRequest, packet::MainLength), port);
     link.wait(firstWait);
     QByteArray reply;

@@ -64,6 +64,7 @@ ConfigRead readConfig(DeviceLink &link, const QString &password)
     }
     link.clearMisses();
     link.setSendLength(packet::MainLength);
+    link.discardPending();
     // A direct write, not SendPacket: no packet timer for the login request.
     link.sendRaw(packet::makeRequest(packet::LoginRequest, packet::MainLength), packet::DevicePort);
     link.wait(LoginRequestWait);
@@ -131,6 +132,7 @@ std::optional<Outcome> configReplyTick(DeviceLink &link)
 
 void editorSend(DeviceLink &link, const QByteArray &request, std::uint16_t port)
 {
+    link.discardPending();
     link.sendRaw(request, port);
     link.wait(EditorSendWait);
 }

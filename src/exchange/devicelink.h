@@ -131,7 +131,12 @@ public:
     // retryWait ms. No rule, no message: false tells the caller to report.
     bool receiveWithRetries(QByteArray *out, int retries, int retryWait);
 
-    // Drops every datagram waiting now.
+    // Drops every datagram waiting now. An exchange calls it before it sends
+    // its login or recovery request (the editor's and the log downloads'
+    // before every request): nothing that arrived before a request can
+    // answer it, and an answer of an earlier exchange left waiting (sent
+    // twice, or too late) would be taken for the new one: a stale challenge
+    // makes a wrong digest, which the device counts towards blocking itself.
     void discardPending();
 
     // Packet timers. Starting a running slot restarts it.

@@ -10,6 +10,15 @@ namespace exch
 namespace
 {
 constexpr int CountOffset = 3;
+constexpr int EntriesOffset = 4;
+constexpr int EntrySize = 68;
+
+// A page holds its count's entries whole: a page cut short would show
+// blank entries as the device's.
+bool holdsEntries(const QByteArray &page, int entries)
+{
+    return page.size() > CountOffset && page.size() >= EntriesOffset + EntrySize * entries;
+}
 
 QByteArray pageBuffer(const QByteArray &datagram, int size)
 {
@@ -18,11 +27,25 @@ QByteArray pageBuffer(const QByteArray &datagram, int size)
     return page;
 }
 
-bool sendAndReceive(DeviceLink &link, const QByteArray &request, const LogWaits &w, QByteArray *reply)
+// The request, then the receive: one read and up to w.retries more, each
+// after a wait. A datagram equal to `repeat` is a duplicate of the answer
+// before and counts as none: a first page that came twice is no second page.
+bool sendAndReceive(DeviceLink &link, const QByteArray &request, const LogWaits &w, QByteArray *reply,
+                    const QByteArray &repeat = QByteArray())
 {
+    link.discardPending();
     link.sendRaw(request, packet::MonitorPort);
     link.wait(w.sendWait);
-    return link.receiveWithRetries(reply, w.retries, w.retryWait);
+    for (int i = 0; i <= w.retries; ++i) {
+        if (i > 0) {
+            if (link.socketFailed())
+                return false;
+            link.wait(w.retryWait);
+        }
+        if (link.readDatagram(reply) && (repeat.isEmpty() || *reply != repeat))
+            return true;
+    }
+    return false;
 }
 } // namespace
 
@@ -62,16 +85,24 @@ LogDownload downloadLog(DeviceLink &link, const QString &password, DeviceLog log
         d.outcome = loginVerdict(reply);
         return d;
     }
+    const int count =
+        reply.size() > CountOffset ? qMin<int>(static_cast<std::uint8_t>(reply.at(CountOffset)), LogMaxEntries) : 0;
+    if (!holdsEntries(reply, qMin(count, LogPageEntries))) {
+        d.outcome = {Status::NoReply, reply};
+        return d;
+    }
+    const QByteArray firstPage = reply;
     d.firstPage = pageBuffer(reply, size);
-    d.count = qMin<int>(static_cast<std::uint8_t>(d.firstPage.at(CountOffset)), LogMaxEntries);
+    d.count = count;
     d.outcome = {Status::Done, {}};
     if (d.count <= LogPageEntries)
         return d;
 
     request = packet::makeRequest({packet::LogRequest.type, std::uint8_t(sub + packet::LogPageOffset)}, length);
     request.replace(packet::ChallengeOffset, packet::DigestSize, digest);
-    // The second page's header is not examined: it is whatever the device sends next.
-    if (sendAndReceive(link, request, waits, &reply))
+    // The second page's header is not examined: it is whatever the device
+    // sends next, but for a repeat of the first page.
+    if (sendAndReceive(link, request, waits, &reply, firstPage) && holdsEntries(reply, d.count - LogPageEntries))
         d.secondPage = pageBuffer(reply, size);
     else
         d.secondPageMissing = true;

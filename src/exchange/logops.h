@@ -30,7 +30,8 @@ struct LogDownload
     //   Blocked       data: the 16-byte key code
     //   Refused       the log request was not answered by a LogChallenge, or the
     //                 page request by a page (data: the datagram): no viewer
-    //   NoReply       nothing came (when link.socketFailed(), the socket itself failed)
+    //   NoReply       nothing came (when link.socketFailed(), the socket itself failed),
+    //                 or a first page cut too short to hold its entries (data: that datagram)
     //   NotDevice     the destination is no single device; nothing was sent
     Outcome outcome;
     // Each as large as the link's reads (4096 for the editor, 2048 for the
@@ -39,8 +40,9 @@ struct LogDownload
     QByteArray firstPage;
     QByteArray secondPage; // zero unless the log holds more than 21 entries and the page came
     int count = 0;         // entries: byte 3 of the first page, at most 42
-    // The second page was asked for and did not come: tell the user (the
-    // no-reply text) and still show the first page's entries.
+    // The second page was asked for and did not come, or came cut too short
+    // to hold its entries: tell the user (the no-reply text) and still show
+    // the first page's entries.
     bool secondPageMissing = false;
 };
 

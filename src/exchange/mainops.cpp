@@ -64,14 +64,17 @@ Outcome probeDevice(DeviceLink &link, std::uint32_t address)
     if (!aimAt(link, address))
         return {Status::NotDevice, {}};
     link.setSendLength(packet::MainLength);
+    link.discardPending();
     link.SendPacket(packet::makeRequest(packet::LoginRequest, packet::MainLength), packet::DevicePort);
     link.setMode(ReceiveMode::Strict);
     QByteArray reply;
     if (!link.receiveOrRetry(&reply, false, 500, true))
         return {Status::NoReply, {}};
-    // The probe only asks whether a device answers logins there: the header decides.
-    if (packet::isMessage(reply, packet::LoginChallenge))
-        return {Status::Done, reply.mid(packet::ChallengeOffset, packet::ChallengeSize)};
+    // The probe asks whether a device answers logins there, by the one
+    // challenge rule: a challenge cut short is no challenge.
+    const ChallengeStep step = classifyChallenge(reply, packet::LoginChallenge);
+    if (step.kind == ChallengeStep::Challenge)
+        return {Status::Done, step.bytes};
     return {Status::Refused, reply};
 }
 
@@ -130,6 +133,7 @@ Outcome sendRecovery(DeviceLink &link, std::uint32_t address, const QString &seq
     unsigned char code[16];
     recoveryCode(sequence, code);
     link.setSendLength(packet::MainLength);
+    link.discardPending();
     link.SendPacket(withData(packet::RecoveryRequest, QByteArray(reinterpret_cast<char *>(code), sizeof code)),
                     packet::DevicePort);
     QByteArray reply;

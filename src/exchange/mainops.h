@@ -25,8 +25,9 @@ Outcome checkOnline(DeviceLink &link, std::uint32_t address);
 // The probe of a typed address (CheckDevice): a LoginRequest, a wait of up
 // to 200 ms, a strict read without report and, when it found nothing, a
 // wait of up to 500 ms and a read with report. Done with the 16-byte
-// challenge after a LoginChallenge; Refused after any other answer (a
-// DeviceBlocked included); NoReply. The challenge is never answered.
+// challenge after a LoginChallenge that holds it whole; Refused after any
+// other answer (a DeviceBlocked, or a LoginChallenge cut short, included);
+// NoReply. The challenge is never answered.
 Outcome probeDevice(DeviceLink &link, std::uint32_t address);
 
 // Restoring the factory defaults: the login up to the challenge, then the

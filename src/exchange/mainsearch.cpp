@@ -14,6 +14,7 @@ namespace
 constexpr int RepeatBytes = 100;
 constexpr int Passes = 20;
 constexpr int FirstWaitMs = 1000;
+constexpr int AddressEnd = 7; // the address is bytes 3..6
 
 unsigned char byteAt(const QByteArray &data, int i)
 {
@@ -47,7 +48,9 @@ QString deviceInfoSerial(const QByteArray &reply)
 
 bool readDeviceInfo(const QByteArray &reply, SearchPhase phase, DeviceRow *row)
 {
-    if (!packet::isMessage(reply, packet::DeviceInfo))
+    // A reply cut inside the address would list the device under an address
+    // it does not have.
+    if (!packet::isMessage(reply, packet::DeviceInfo) || reply.size() < AddressEnd)
         return false;
     const unsigned char address[4] = {byteAt(reply, 3), byteAt(reply, 4), byteAt(reply, 5), byteAt(reply, 6)};
     const std::uint32_t ip = BytesToIP(address);

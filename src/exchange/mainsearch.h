@@ -36,11 +36,12 @@ struct DeviceRow
     bool empty() const { return ip == 0; }
 };
 
-// Reads a DeviceInfo. False for any other datagram, and for a DeviceInfo
-// whose address is no single device's (the broadcast address, 0.x.x.x,
-// multicast): such a device is never listed, so nothing protected can be
-// sent there by selecting it. Bytes past the end of a short reply read as
-// zero, and the name stops at the end of the datagram.
+// Reads a DeviceInfo. False for any other datagram, for a DeviceInfo cut
+// before the end of its address (bytes 3..6), and for one whose address is
+// no single device's (the broadcast address, 0.x.x.x, multicast): such a
+// device is never listed, so nothing protected can be sent there by
+// selecting it. Other bytes past the end of a short reply read as zero, and
+// the name stops at the end of the datagram.
 bool readDeviceInfo(const QByteArray &reply, SearchPhase phase, DeviceRow *row);
 
 // The serial-number text a DeviceInfo carries (bytes 8..13).

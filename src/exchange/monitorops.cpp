@@ -32,6 +32,7 @@ Outcome monitorLogin(DeviceLink &link, const QString &password, const MonitorWai
     if (!link.destinationIsDevice())
         return {Status::NotDevice, {}};
     link.setSendLength(packet::MainLength);
+    link.discardPending();
     link.SendPacket(packet::makeRequest(packet::LoginRequest, packet::MainLength), packet::MonitorPort);
     link.wait(RequestWait);
     QByteArray reply;

@@ -1,0 +1,254 @@
+// The configuration exchanges under the emulated device's chaos mode: the
+// main window's read with its late path, the editor's write and the editor's
+// recovery. Each row runs its exchange several times on one link, as the
+// windows do, so what a fault leaves behind meets the next run.
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+#include "chaostable.h"
+#include "config/core/configfields.h"
+#include "exchange/configops.h"
+#include "exchange/devicelink.h"
+#include "link/devicepacket.h"
+
+using chaos::Bench;
+using chaos::Row;
+using chaos::Run;
+using chaos::Step;
+using exch::Status;
+
+namespace
+{
+constexpr std::uint16_t Port = packet::DevicePort;
+const QList<Step> ReadSteps{{Port, "1,0,1"}, {Port, "1,0,3"}};
+const QList<Step> WriteSteps{{Port, "1,0,1"}, {Port, "1,0,9"}};
+const QList<Step> RecoverySteps{{Port, "2,0,7"}};
+constexpr int Runs = 3;
+
+// The waits (Parts 1.106, 2.108): the read's two steps of 200 + 500 ms, each
+// tick of its late path up to 500 ms (ticks every 100 ms); the editor's
+// send waits 500 ms (400 more in the write) and its receive 800 ms.
+constexpr qint64 ReadWaits = 2 * (200 + 500);
+constexpr qint64 LateTickWaits = 100 + 500;
+constexpr int LateTicks = exch::MissLimit + 1;
+constexpr qint64 WriteWaits = 2 * (500 + 400 + 800);
+constexpr qint64 EditorRecoveryWaits = 500 + 800;
+
+// Bytes the write carries that the device keeps as they came: the editor's
+// part of the image without the password block, which the device clears.
+constexpr int EditorBytes = 1098;
+constexpr int BlockAt = 409;
+constexpr int BlockSize = 16;
+
+bool justified(const Run &run, const QString &header)
+{
+    for (const chaos::Request &r : run.requests)
+        if (r.answeredWith(header))
+            return true;
+    return chaos::corruptedInto(run.requests, header);
+}
+
+QByteArray editorPart(QByteArray image)
+{
+    image.truncate(EditorBytes);
+    image.replace(BlockAt, BlockSize, QByteArray(BlockSize, '\0'));
+    return image;
+}
+} // namespace
+
+class TestChaosConfig : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void table_data();
+    void table();
+
+private:
+    void read(Bench &bench, const Row &row);
+    void write(Bench &bench, const Row &row);
+    void recovery(Bench &bench, const Row &row);
+};
+
+void TestChaosConfig::initTestCase()
+{
+    QVERIFY2(broadcastRouteIsLoopback(), "run through tests/netns-run.sh: the broadcast must stay on loopback");
+}
+
+void TestChaosConfig::table_data()
+{
+    chaos::addColumns();
+    chaos::addRows(QStringLiteral("read"), ReadSteps);
+    chaos::addRows(QStringLiteral("write"), WriteSteps);
+    chaos::addRows(QStringLiteral("editor recovery"), RecoverySteps);
+}
+
+void TestChaosConfig::table()
+{
+    const Row row = chaos::fetchRow();
+    Bench bench;
+    // The device decodes the password block with the tool's own addend.
+    QVERIFY(bench.start({}, {QStringLiteral("--addend"), QString::number(PasswordBlockAddend)}));
+    if (row.exchange == QLatin1String("read"))
+        read(bench, row);
+    else if (row.exchange == QLatin1String("write"))
+        write(bench, row);
+    else if (row.exchange == QLatin1String("editor recovery"))
+        recovery(bench, row);
+    else
+        QFAIL("no such exchange");
+}
+
+void TestChaosConfig::read(Bench &bench, const Row &row)
+{
+    QVERIFY(bench.arm(row, ReadSteps, Port));
+    const int errors = bench.status().value(QStringLiteral("errorLogCount")).toInt();
+    const QByteArray image = bench.image();
+    QCOMPARE(image.size(), packet::ImageSize);
+    DeviceLink link;
+    link.setDestination(chaos::Device);
+    for (int i = 0; i < Runs; ++i) {
+        Run run = chaos::begin(bench, i);
+        const exch::ConfigRead r = exch::readConfig(link, chaos::password());
+        exch::Outcome o = r.outcome;
+        // The late path: the window's ticks of packet slot ConfigReply.
+        int ticks = 0;
+        while (r.pending) {
+            ++ticks;
+            const std::optional<exch::Outcome> late = exch::configReplyTick(link);
+            if (late) {
+                o = *late;
+                break;
+            }
+            QVERIFY2(ticks <= LateTicks, "the late path outlives its 51 silent ticks");
+        }
+        chaos::end(bench, &run);
+        QVERIFY2(!link.packetTimerRunning(exch::PacketSlot::ConfigReply),
+                 qPrintable(chaos::explain(run, o, QStringLiteral("packet slot 3 left running"))));
+        QVERIFY2(run.took <= chaos::budget(ReadWaits + ticks * LateTickWaits),
+                 qPrintable(chaos::explain(run, o, QStringLiteral("too slow (%1 late ticks)").arg(ticks))));
+        if (run.sent(ReadSteps.at(1)))
+            QVERIFY2(run.of(ReadSteps.at(0)).value(0).carried(QStringLiteral("1,0,2"), 19),
+                     qPrintable(chaos::explain(run, o, QStringLiteral("a digest without a challenge"))));
+        QVERIFY2(bench.status().value(QStringLiteral("errorLogCount")).toInt() == errors,
+                 qPrintable(chaos::explain(run, o, QStringLiteral("the device was sent a wrong digest"))));
+        switch (o.status) {
+        case Status::Done: // the editor opens with this image
+            QVERIFY2(o.data == image || chaos::corruptedInto(run.requests, QStringLiteral("1,0,6")),
+                     qPrintable(chaos::explain(run, o, QStringLiteral("an image the device does not hold"))));
+            break;
+        case Status::WrongPassword:
+            QVERIFY2(justified(run, QStringLiteral("1,0,4")),
+                     qPrintable(chaos::explain(run, o, QStringLiteral("a wrong password the device never said"))));
+            break;
+        case Status::Blocked:
+            QVERIFY2(justified(run, QStringLiteral("1,0,5")),
+                     qPrintable(chaos::explain(run, o, QStringLiteral("a block the device never said"))));
+            break;
+        case Status::Refused: // no challenge, or the late path's unrelated datagram: no message (the Part's)
+        case Status::NoReply: // "There is no reply from tarv device."
+            break;
+        case Status::NotDevice:
+            QFAIL(qPrintable(chaos::explain(run, o, QStringLiteral("the device is one"))));
+        }
+    }
+}
+
+void TestChaosConfig::write(Bench &bench, const Row &row)
+{
+    QVERIFY(bench.arm(row, WriteSteps, Port));
+    const QJsonObject start = bench.status();
+    const int errors = start.value(QStringLiteral("errorLogCount")).toInt();
+    const PasswordBlock block = makePasswordBlock(chaos::password(), start.value(QStringLiteral("serial")).toString());
+    std::unique_ptr<DeviceLink> link(DeviceLink::forEditor(nullptr));
+    link->setDestination(chaos::Device);
+    for (int i = 0; i < Runs; ++i) {
+        // Each run writes something new, so a write that did not happen shows.
+        QByteArray image = bench.image();
+        QCOMPARE(image.size(), packet::ImageSize);
+        image.replace(1000, 16, QByteArray(16, char(0xA0 + i)));
+        image.replace(BlockAt, BlockSize, QByteArray(reinterpret_cast<const char *>(block.data()), BlockSize));
+        const int writes = bench.status().value(QStringLiteral("configWrites")).toInt();
+
+        Run run = chaos::begin(bench, i);
+        const exch::Outcome o = exch::writeConfig(*link, image, chaos::password());
+        chaos::end(bench, &run);
+        const QJsonObject after = bench.status();
+        QVERIFY2(run.took <= chaos::budget(WriteWaits), qPrintable(chaos::explain(run, o, QStringLiteral("too slow"))));
+        if (run.sent(WriteSteps.at(1)))
+            QVERIFY2(run.of(WriteSteps.at(0)).value(0).carried(QStringLiteral("1,0,2"), 19),
+                     qPrintable(chaos::explain(run, o, QStringLiteral("the image went out without a challenge"))));
+        QVERIFY2(after.value(QStringLiteral("errorLogCount")).toInt() == errors,
+                 qPrintable(chaos::explain(run, o, QStringLiteral("the device was sent a wrong digest"))));
+        QVERIFY2(after.value(QStringLiteral("password")).toString() == chaos::password(),
+                 qPrintable(chaos::explain(run, o, QStringLiteral("the device took another password"))));
+        switch (o.status) {
+        case Status::Done: // "New configuration was accepted."
+            QVERIFY2(after.value(QStringLiteral("configWrites")).toInt() == writes + 1,
+                     qPrintable(chaos::explain(run, o, QStringLiteral("accepted reported, nothing written"))));
+            QVERIFY2(editorPart(bench.image()) == editorPart(image),
+                     qPrintable(chaos::explain(run, o, QStringLiteral("the device holds another image"))));
+            break;
+        case Status::WrongPassword:
+            QVERIFY2(justified(run, QStringLiteral("1,0,4")),
+                     qPrintable(chaos::explain(run, o, QStringLiteral("a wrong password the device never said"))));
+            break;
+        case Status::Blocked:
+            QVERIFY2(justified(run, QStringLiteral("1,0,5")),
+                     qPrintable(chaos::explain(run, o, QStringLiteral("a block the device never said"))));
+            break;
+        case Status::Refused: // the write failed: a message (issue 13's mend)
+        case Status::NoReply: // "There is no reply from tarv device."
+            break;
+        case Status::NotDevice:
+            QFAIL(qPrintable(chaos::explain(run, o, QStringLiteral("the device is one"))));
+        }
+    }
+}
+
+void TestChaosConfig::recovery(Bench &bench, const Row &row)
+{
+    QVERIFY(bench.arm(row, RecoverySteps, Port));
+    std::unique_ptr<DeviceLink> link(DeviceLink::forEditor(nullptr));
+    link->setDestination(chaos::Device);
+    for (int i = 0; i < Runs; ++i) {
+        QVERIFY(bench.ok(QStringLiteral("block ") + chaos::deviceText()));
+        const QJsonObject blocked = bench.status();
+        QByteArray code = QByteArray::fromHex(blocked.value(QStringLiteral("recoveryCode")).toString().toLatin1());
+        QCOMPARE(code.size(), 16);
+        // The middle run sends a wrong code: the device stays blocked.
+        const bool right = i != 1;
+        if (!right)
+            code[0] = char(code.at(0) ^ 0x01);
+        Run run = chaos::begin(bench, i);
+        const exch::Outcome o = exch::editorRecovery(*link, code);
+        chaos::end(bench, &run);
+        const QJsonObject after = bench.status();
+        QVERIFY2(run.took <= chaos::budget(EditorRecoveryWaits),
+                 qPrintable(chaos::explain(run, o, QStringLiteral("too slow"))));
+        switch (o.status) {
+        case Status::Done: // "Tarv device is now unblocked."
+            QVERIFY2(right &&
+                         after.value(QStringLiteral("recoveries")).toInt() ==
+                             blocked.value(QStringLiteral("recoveries")).toInt() + 1 &&
+                         !after.value(QStringLiteral("blocked")).toBool(),
+                     qPrintable(chaos::explain(run, o, QStringLiteral("unblocked reported, still blocked"))));
+            break;
+        case Status::Refused: // RecoveryRefused: "You entered wrong recovery seqvence."; else nothing
+            if (packet::isMessage(o.data, packet::RecoveryRefused))
+                QVERIFY2(!right || justified(run, QStringLiteral("2,0,4")),
+                         qPrintable(chaos::explain(run, o, QStringLiteral("a refusal the device never said"))));
+            break;
+        case Status::NoReply: // "There is no reply from tarv device."
+            break;
+        default:
+            QFAIL(qPrintable(chaos::explain(run, o, QStringLiteral("not an outcome of the recovery"))));
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TestChaosConfig)
+#include "tst_chaos_config.moc"
