@@ -68,9 +68,18 @@ QStringList allFaults()
 QList<std::uint32_t> environmentSeeds()
 {
     bool ok = false;
-    const uint one = qEnvironmentVariable("TARV_CHAOS_SEED").toUInt(&ok, 0);
-    if (ok)
-        return {one};
+    const QString given = qEnvironmentVariable("TARV_CHAOS_SEED");
+    if (!given.isEmpty()) {
+        QList<std::uint32_t> out;
+        for (const QString &text : given.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const uint seed = text.trimmed().toUInt(&ok, 0);
+            if (ok)
+                out << seed;
+            else
+                qWarning("TARV_CHAOS_SEED: %s is no seed", qPrintable(text));
+        }
+        return out;
+    }
     const int many = qEnvironmentVariableIntValue("TARV_CHAOS_SEEDS", &ok);
     if (!ok || many <= 0)
         return {};

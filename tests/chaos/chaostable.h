@@ -3,10 +3,10 @@
 // answers from another address. What every table of tests/chaos shares: the
 // rows, the seeds, the device and its rule, and a reading of its wire record.
 //
-// Seeds: in CI every row runs with its fixed seed. TARV_CHAOS_SEED=n runs
-// every row with seed n; TARV_CHAOS_SEEDS=N runs the table once per each of
-// N random seeds (printed at the start, so a failure can be run again with
-// TARV_CHAOS_SEED).
+// Seeds: in CI every row runs with its fixed seed. TARV_CHAOS_SEED=n (or
+// n,m,...) runs every row with each seed given; TARV_CHAOS_SEEDS=N runs the
+// table once per each of N random seeds (printed at the start, so a failure
+// can be run again with TARV_CHAOS_SEED).
 #pragma once
 
 #include <QByteArray>
