@@ -35,7 +35,7 @@ constexpr std::uint32_t PayloadLength = 5 * 1024 + 300;
 // Of the packets' requests, the share a packet row faults.
 constexpr int PacketRate = 25;
 
-// Part 1.108: the LoginRequest's 200 ms and 1000 more, the FirmwareLogin's
+// The firmware login: the LoginRequest's 200 ms and 1000 more, the FirmwareLogin's
 // 200 + 200 and 1000 more; each pump tick waits up to 200 ms and reads.
 constexpr qint64 LoginWaits = 200 + 1000 + 200 + 200 + 1000;
 constexpr qint64 TickWaits = 200;

@@ -29,7 +29,7 @@ constexpr int Entries = 30;
 constexpr int EntrySize = 68;
 constexpr int EntriesAt = 4;
 
-// The waits of Part 1.118 for each of the three requests: the editor 500
+// The device-log waits for each of the three requests: the editor 500
 // and 800 more; the monitor window 200 and 5 (error log) or 3 (success log)
 // times 100 more.
 constexpr qint64 EditorWaits = 3 * (500 + 800);

@@ -23,7 +23,7 @@ constexpr std::uint16_t Port = packet::MonitorPort;
 const QList<Step> LoginSteps{{Port, "1,0,1"}, {Port, "1,0,3"}};
 constexpr int Runs = 3;
 
-// The waits of Part 1.107: "&Monitor" and a background tick 200 + 200 and
+// The monitor waits: "&Monitor" and a background tick 200 + 200 and
 // 1000 more, then 200 + 500 and 1000 more; a refresh tick 200 + 200 and
 // 200 + 200, each with 500 more once three ticks in a row went unanswered.
 constexpr qint64 FirstWaits = 200 + 200 + 1000 + 200 + 500 + 1000;

@@ -23,9 +23,9 @@ const QList<Step> SearchSteps{{Port, "73,0,0"}};
 const QList<Step> NewAddressSteps{{Port, "3,0,1"}};
 constexpr std::uint32_t NewAddress = 0x7F000003; // 127.0.0.3
 
-// Part 1.104: up to 1000 ms, then 20 passes of up to 100 + 200 ms; one
-// remembered address, up to 200 + 300 ms. Part 1.109: the search follows a
-// change of address 800 ms later.
+// The search: up to 1000 ms, then 20 passes of up to 100 + 200 ms; one
+// remembered address, up to 200 + 300 ms. The search follows a change of
+// address 800 ms later.
 constexpr qint64 SearchWaits = 1000 + 20 * 300 + 500;
 constexpr int RescanDelay = 800;
 
