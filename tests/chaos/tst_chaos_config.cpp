@@ -28,7 +28,7 @@ const QList<Step> WriteSteps{{Port, "1,0,1"}, {Port, "1,0,9"}};
 const QList<Step> RecoverySteps{{Port, "2,0,7"}};
 constexpr int Runs = 3;
 
-// The waits (Parts 1.106, 2.108): the read's two steps of 200 + 500 ms, each
+// The waits: the read's two steps of 200 + 500 ms, each
 // tick of its late path up to 500 ms (ticks every 100 ms); the editor's
 // send waits 500 ms (400 more in the write) and its receive 800 ms.
 constexpr qint64 ReadWaits = 2 * (200 + 500);
@@ -148,7 +148,7 @@ void TestChaosConfig::read(Bench &bench, const Row &row)
             QVERIFY2(justified(run, QStringLiteral("1,0,5")),
                      qPrintable(chaos::explain(run, o, QStringLiteral("a block the device never said"))));
             break;
-        case Status::Refused: // no challenge, or the late path's unrelated datagram: no message (the Part's)
+        case Status::Refused: // no challenge, or the late path's unrelated datagram: no message
         case Status::NoReply: // "There is no reply from tarv device."
             break;
         case Status::NotDevice:
@@ -200,7 +200,7 @@ void TestChaosConfig::write(Bench &bench, const Row &row)
             QVERIFY2(justified(run, QStringLiteral("1,0,5")),
                      qPrintable(chaos::explain(run, o, QStringLiteral("a block the device never said"))));
             break;
-        case Status::Refused: // the write failed: a message (issue 13's mend)
+        case Status::Refused: // "New configuration wasn't accepted."
         case Status::NoReply: // "There is no reply from tarv device."
             break;
         case Status::NotDevice:

@@ -135,7 +135,7 @@ void TestChaosLogs::table()
             QVERIFY2(justified(run, QStringLiteral("1,0,5")),
                      qPrintable(chaos::explain(run, o, QStringLiteral("a block the device never said"))));
             break;
-        case Status::Refused: // no viewer; a message (issue 17)
+        case Status::Refused: // no viewer; "Tarv device sent an unexpected reply."
         case Status::NoReply: // the no-reply text, no viewer
             QVERIFY2(d.firstPage == QByteArray(d.firstPage.size(), '\0'),
                      qPrintable(chaos::explain(run, o, QStringLiteral("a page kept from a failed download"))));

@@ -28,7 +28,7 @@ const QList<Step> DefaultsSteps{{Port, "1,0,1"}, {Port, "1,0,8"}};
 const QList<Step> RecoverySteps{{Port, "2,0,7"}};
 constexpr int Runs = 3;
 
-// The waits of each exchange (Parts 1.103, 1.105, 1.109).
+// The waits of each exchange.
 constexpr qint64 OnlineWaits = 500;
 constexpr qint64 ProbeWaits = 200 + 500;
 constexpr qint64 DefaultsWaits = 200 + 200 + 1000 + 200 + 200 + 1000;
@@ -149,7 +149,7 @@ void TestChaosMain::probe(Bench &bench, const Row &row)
             QVERIFY2(reports(gaveUp).contains(true),
                      qPrintable(chaos::explain(run, o, QStringLiteral("silent device, no message"))));
             break;
-        case Status::Refused: // table mode, no message (the Part's)
+        case Status::Refused: // table mode, no message
             break;
         default:
             QFAIL(qPrintable(chaos::explain(run, o, QStringLiteral("not an outcome of the probe"))));
@@ -234,7 +234,7 @@ void TestChaosMain::recovery(Bench &bench, const Row &row)
             QVERIFY2(reports(gaveUp).contains(true),
                      qPrintable(chaos::explain(run, o, QStringLiteral("silent device, no message"))));
             break;
-        case Status::Refused: // no message (the Part's "anything else")
+        case Status::Refused: // no message: the device answered something else
             break;
         default:
             QFAIL(qPrintable(chaos::explain(run, o, QStringLiteral("not an outcome of the recovery"))));

@@ -141,7 +141,7 @@ void TestChaosMonitor::table()
                 QVERIFY2(gaveUp.contains(QVariantList{true}),
                          qPrintable(chaos::explain(run, o, QStringLiteral("silent device, no message"))));
             break;
-        case Status::Refused: // garbage in answer to the login: a message (issue 15)
+        case Status::Refused: // "Tarv device sent an unexpected reply."
             break;
         case Status::NotDevice:
             QFAIL(qPrintable(chaos::explain(run, o, QStringLiteral("the device is one"))));
