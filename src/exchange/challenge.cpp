@@ -22,6 +22,14 @@ ChallengeStep classifyChallenge(const QByteArray &reply, packet::Header expected
     return step;
 }
 
+ChallengeStep takeChallenge(DeviceLink &link, const QByteArray &reply, packet::Header expected)
+{
+    ChallengeStep step = classifyChallenge(reply, expected);
+    if (step.kind == ChallengeStep::Challenge)
+        link.skipRepeatsOf(reply);
+    return step;
+}
+
 Outcome outcomeOf(const ChallengeStep &step)
 {
     switch (step.kind) {
@@ -47,7 +55,7 @@ ChallengeStep requestChallenge(DeviceLink &link, std::uint16_t port, int firstWa
     QByteArray reply;
     if (!link.receiveOrRetry(&reply, false, secondWait, false))
         return {ChallengeStep::Silent, {}};
-    return classifyChallenge(reply, packet::LoginChallenge);
+    return takeChallenge(link, reply, packet::LoginChallenge);
 }
 
 Outcome loginVerdict(const QByteArray &reply)

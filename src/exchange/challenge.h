@@ -32,6 +32,13 @@ struct ChallengeStep
 // LogRequest (expected LogChallenge).
 ChallengeStep classifyChallenge(const QByteArray &reply, packet::Header expected);
 
+// classifyChallenge; when the reply is a challenge, the link also drops any
+// later copy of that datagram until the next exchange begins. A device that
+// sent its challenge twice would otherwise have the copy taken for its
+// answer to the digest: defaults restored but reported as refused, a
+// firmware login taken as accepted before the device said so.
+ChallengeStep takeChallenge(DeviceLink &link, const QByteArray &reply, packet::Header expected);
+
 // Maps a step that is not a challenge to the outcome of the exchange it ends.
 Outcome outcomeOf(const ChallengeStep &step);
 

@@ -74,7 +74,7 @@ ConfigRead readConfig(DeviceLink &link, const QString &password)
         r.outcome = {Status::NoReply, {}};
         return r;
     }
-    const ChallengeStep step = classifyChallenge(reply, packet::LoginChallenge);
+    const ChallengeStep step = takeChallenge(link, reply, packet::LoginChallenge);
     if (step.kind != ChallengeStep::Challenge) {
         r.outcome = outcomeOf(step);
         return r;
@@ -154,7 +154,7 @@ Outcome writeConfig(DeviceLink &link, const QByteArray &image, const QString &pa
     if (!editorReceive(link, &reply))
         return {Status::NoReply, {}};
     // The whole configuration goes out only after a real challenge.
-    const ChallengeStep step = classifyChallenge(reply, packet::LoginChallenge);
+    const ChallengeStep step = takeChallenge(link, reply, packet::LoginChallenge);
     if (step.kind != ChallengeStep::Challenge) {
         const Outcome o = outcomeOf(step);
         return o.status == Status::Blocked ? o : Outcome{Status::Refused, reply};

@@ -139,6 +139,11 @@ public:
     // makes a wrong digest, which the device counts towards blocking itself.
     void discardPending();
 
+    // From now until the next discardPending(), a datagram byte for byte
+    // equal to `datagram` is a repetition of an answer already taken and
+    // every read drops it as if it had not come.
+    void skipRepeatsOf(const QByteArray &datagram) { m_repeat = datagram; }
+
     // Packet timers. Starting a running slot restarts it.
     void startPacketTimer(exch::PacketSlot slot, int ms = 100);
     void stopPacketTimer(exch::PacketSlot slot);
@@ -164,5 +169,6 @@ private:
     std::uint16_t m_missCount = 0;
     QByteArray m_readBuffer;
     QByteArray m_lastReply;
+    QByteArray m_repeat;
     std::array<int, exch::PacketSlotCount> m_packetTimers{};
 };

@@ -40,7 +40,7 @@ Outcome monitorLogin(DeviceLink &link, const QString &password, const MonitorWai
         return {Status::NoReply, {}};
     // Only a real challenge goes on: a record handed out without a login,
     // or a verdict on a digest never sent, is no answer to this login.
-    const ChallengeStep step = classifyChallenge(reply, packet::LoginChallenge);
+    const ChallengeStep step = takeChallenge(link, reply, packet::LoginChallenge);
     if (step.kind != ChallengeStep::Challenge) {
         const Outcome o = outcomeOf(step);
         return o.status == Status::Blocked ? o : Outcome{Status::Refused, reply};

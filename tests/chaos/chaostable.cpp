@@ -7,6 +7,8 @@
 
 #include <chrono>
 
+#include "link/devicepacket.h"
+
 namespace chaos
 {
 namespace
@@ -368,5 +370,10 @@ bool corruptedInto(const QList<Request> &requests, const QString &header)
 qint64 now()
 {
     return EmulatorProcess::monotonicMs();
+}
+bool wholeChallenge(const QByteArray &data)
+{
+    return packet::isMessage(data, packet::LoginChallenge) &&
+           data.size() >= packet::ChallengeOffset + packet::ChallengeSize;
 }
 } // namespace chaos

@@ -164,6 +164,10 @@ qint64 budget(qint64 documentedMs);
 
 QString statusText(exch::Status status);
 
+// A whole LoginChallenge: as the verdict on a digest it can only be a copy
+// of the challenge the exchange already took.
+bool wholeChallenge(const QByteArray &data);
+
 // A reply `header` reached the tool only because a corruption made it: the
 // tool cannot tell it from a real one, so a verdict drawn from it is no fault
 // of the tool's.

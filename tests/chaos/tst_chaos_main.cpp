@@ -190,8 +190,17 @@ void TestChaosMain::defaults(Bench &bench, const Row &row)
                      qPrintable(chaos::explain(run, o, QStringLiteral("a block the device never said"))));
             break;
         case Status::Refused: // "Error: Default values can't  be set."
-        case Status::NoReply: // the same message
+        case Status::NoReply: { // the same message
+            // A device that restored its defaults and said so, whole and in
+            // time, must not be reported as refusing.
+            const QList<chaos::Request> answers = run.of(DefaultsSteps.at(1));
+            const bool confirmed = after.value(QStringLiteral("defaultsDone")).toInt() == before + 1 &&
+                                   answers.size() == 1 && answers.at(0).mark.fault.isEmpty() &&
+                                   answers.at(0).carried(QStringLiteral("1,0,6"), 7);
+            QVERIFY2(!confirmed, qPrintable(chaos::explain(run, o, QStringLiteral("restored and confirmed, "
+                                                                                  "reported as failed"))));
             break;
+        }
         case Status::NotDevice:
             QFAIL(qPrintable(chaos::explain(run, o, QStringLiteral("the device is one"))));
         }
