@@ -47,8 +47,13 @@ void MainWindow::pingTick()
     const exch::Outcome answer = exch::checkOnline(*mainLink, currentIP);
     if (answer.ok()) {
         setOnlineLabel(Online::On);
+        // A DeviceInfo cut before the end of the serial number (bytes 8..13)
+        // tells nothing of it: zeros in its place would be shown as the serial.
+        if (answer.data.size() >= exch::DeviceInfoSerialEnd)
+            m_checkedSerial = exch::deviceInfoSerial(answer.data);
+        else if (m_checkedAddress != currentIP)
+            m_checkedSerial.clear();
         m_checkedAddress = currentIP;
-        m_checkedSerial = exch::deviceInfoSerial(answer.data);
         restartTimer(pingTimer, 2000);
     } else {
         setOnlineLabel(Online::Off);

@@ -44,7 +44,9 @@ struct DeviceRow
 // the name stops at the end of the datagram.
 bool readDeviceInfo(const QByteArray &reply, SearchPhase phase, DeviceRow *row);
 
-// The serial-number text a DeviceInfo carries (bytes 8..13).
+// The serial-number text a DeviceInfo carries (bytes 8..13); a DeviceInfo
+// shorter than DeviceInfoSerialEnd bytes does not carry all of it.
+constexpr int DeviceInfoSerialEnd = 14;
 QString deviceInfoSerial(const QByteArray &reply);
 
 // QueryIP: an InfoRequest of 1200 bytes to one address, a read, a wait of

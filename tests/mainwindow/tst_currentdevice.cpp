@@ -140,23 +140,27 @@ void TestCurrentDevice::recoveryShowsTheCurrentDevicesSerial_data()
 {
     // The search lists 127.0.0.2 (selected) and, unless hooked, 127.0.0.3;
     // then 127.0.0.3 is typed, probed and found blocked.
-    QTest::addColumn<QString>("hook");
+    QTest::addColumn<QStringList>("hooks");
     QTest::addColumn<bool>("waitOnLine");
     QTest::addColumn<QString>("serial");
-    QTest::newRow("listed") << QString() << false << QStringLiteral("544152000003");
-    QTest::newRow("known from the on-line check")
-        << QStringLiteral("hook 127.0.0.3 30213 73,0,0 drop") << true << QStringLiteral("544152000003");
-    QTest::newRow("not known") << QStringLiteral("hook 127.0.0.3 30213 73,0,0 drop count=all") << false
+    const QString unlisted = QStringLiteral("hook 127.0.0.3 30213 73,0,0 drop");
+    QTest::newRow("listed") << QStringList() << false << QStringLiteral("544152000003");
+    QTest::newRow("known from the on-line check") << QStringList{unlisted} << true << QStringLiteral("544152000003");
+    QTest::newRow("not known") << QStringList{unlisted + QStringLiteral(" count=all")} << false
                                << QStringLiteral("unknown");
+    // On line, but the DeviceInfo ends before the serial number's bytes.
+    QTest::newRow("on-line answer cut before the serial")
+        << QStringList{unlisted, QStringLiteral("hook 127.0.0.3 30213 73,0,0 length 12 count=all")} << true
+        << QStringLiteral("unknown");
 }
 
 void TestCurrentDevice::recoveryShowsTheCurrentDevicesSerial()
 {
-    QFETCH(QString, hook);
+    QFETCH(QStringList, hooks);
     QFETCH(bool, waitOnLine);
     EmulatorProcess emu;
     QVERIFY2(emu.start({QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3")}), qPrintable(emu.errorString()));
-    if (!hook.isEmpty())
+    for (const QString &hook : hooks)
         QVERIFY(ok(emu, hook));
     MainWindow w;
     const MainWindowWidgets ui(w);
