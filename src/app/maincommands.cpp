@@ -16,6 +16,7 @@
 #include "exchange/mainops.h"
 #include "link/addresstext.h"
 #include "link/devicepacket.h"
+#include "link/safefile.h"
 
 namespace
 {
@@ -100,10 +101,11 @@ QByteArray MainWindow::developerRequest() const
 {
     if (!packetFromFile)
         return QByteArray();
-    QFile file(packetDataFile);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxDatagram)
+    // Only a regular file: a FIFO would hold the window until someone wrote to it.
+    QFile file;
+    if (!openRegularFile(file, packetDataFile, QIODevice::ReadOnly) || file.size() > MaxDatagram)
         return QByteArray();
-    return file.readAll();
+    return file.read(MaxDatagram);
 }
 
 void MainWindow::SendNewIP(std::uint32_t ip)

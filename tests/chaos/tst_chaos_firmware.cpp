@@ -157,8 +157,9 @@ void TestChaosFirmware::table()
 
         switch (o.status) {
         case Status::Done: // the pump starts, on the device's verdict only
-            QVERIFY2(!packet::isMessage(o.data, packet::LoginChallenge),
-                     qPrintable(chaos::explain(run, o, QStringLiteral("a copy of the challenge taken for the verdict"))));
+            QVERIFY2(
+                !packet::isMessage(o.data, packet::LoginChallenge),
+                qPrintable(chaos::explain(run, o, QStringLiteral("a copy of the challenge taken for the verdict"))));
             break;
         case Status::WrongPassword:
             QVERIFY2(justified(run, QStringLiteral("1,0,4")),

@@ -189,7 +189,7 @@ void TestChaosMain::defaults(Bench &bench, const Row &row)
             QVERIFY2(justified(run, QStringLiteral("1,0,5")),
                      qPrintable(chaos::explain(run, o, QStringLiteral("a block the device never said"))));
             break;
-        case Status::Refused: // "Error: Default values can't  be set."
+        case Status::Refused:   // "Error: Default values can't  be set."
         case Status::NoReply: { // the same message
             // A device that restored its defaults and said so, whole and in
             // time, must not be reported as refusing.
@@ -197,8 +197,9 @@ void TestChaosMain::defaults(Bench &bench, const Row &row)
             const bool confirmed = after.value(QStringLiteral("defaultsDone")).toInt() == before + 1 &&
                                    answers.size() == 1 && answers.at(0).mark.fault.isEmpty() &&
                                    answers.at(0).carried(QStringLiteral("1,0,6"), 7);
-            QVERIFY2(!confirmed, qPrintable(chaos::explain(run, o, QStringLiteral("restored and confirmed, "
-                                                                                  "reported as failed"))));
+            QVERIFY2(!confirmed, qPrintable(chaos::explain(run, o,
+                                                           QStringLiteral("restored and confirmed, "
+                                                                          "reported as failed"))));
             break;
         }
         case Status::NotDevice:

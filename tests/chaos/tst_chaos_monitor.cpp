@@ -142,8 +142,9 @@ void TestChaosMonitor::table()
                          qPrintable(chaos::explain(run, o, QStringLiteral("silent device, no message"))));
             break;
         case Status::Refused: // "Tarv device sent an unexpected reply."
-            QVERIFY2(!chaos::wholeChallenge(o.data),
-                     qPrintable(chaos::explain(run, o, QStringLiteral("a copy of the challenge taken for the verdict"))));
+            QVERIFY2(
+                !chaos::wholeChallenge(o.data),
+                qPrintable(chaos::explain(run, o, QStringLiteral("a copy of the challenge taken for the verdict"))));
             break;
         case Status::NotDevice:
             QFAIL(qPrintable(chaos::explain(run, o, QStringLiteral("the device is one"))));

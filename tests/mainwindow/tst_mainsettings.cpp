@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 #include "app/mainwindow.h"
 #include "dialogs/debsettings.h"
 #include "dialogs/iptable.h"
@@ -18,6 +20,7 @@
 #include "link/addresstext.h"
 #include "link/settingsrecord.h"
 #include "support/dialogwatch.h"
+#include "support/fifoguard.h"
 #include "support/mainwindowaccess.h"
 #include "support/testfiles.h"
 
@@ -34,6 +37,8 @@ private slots:
     void scanTableShowsTheFileTable();
     void debugSettings_data();
     void debugSettings();
+    void debugPacketFileMustBeARegularFile_data();
+    void debugPacketFileMustBeARegularFile();
 
 private:
     QTemporaryDir m_dir;
@@ -154,6 +159,41 @@ void TestMainSettings::debugSettings()
     unsigned char bytes[4];
     IPtoBytes(currentIP, bytes);
     QCOMPARE(Access::currentIPBytes(w), QByteArray(reinterpret_cast<char *>(bytes), 4));
+}
+
+void TestMainSettings::debugPacketFileMustBeARegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("request");
+    QTest::newRow("regular file") << QStringLiteral("file") << QByteArray("\x03\x00\x01\x7f", 4);
+    QTest::newRow("FIFO") << QStringLiteral("fifo") << QByteArray();
+    QTest::newRow("folder") << QStringLiteral("folder") << QByteArray();
+}
+
+void TestMainSettings::debugPacketFileMustBeARegularFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, request);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("packet.bin"));
+    std::unique_ptr<FifoGuard> fifo;
+    if (kind == QLatin1String("file")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(request);
+    } else if (kind == QLatin1String("fifo")) {
+        fifo = std::make_unique<FifoGuard>(path);
+        QVERIFY(fifo->isValid());
+    } else {
+        QVERIFY(QDir().mkpath(path));
+    }
+    MainWindow w;
+    Access::setPacketFile(w, path);
+    // Nothing waits for a writer: a FIFO or a folder gives no request at all.
+    QCOMPARE(Access::developerRequest(w), request);
+    if (fifo)
+        QVERIFY2(!fifo->blocked(), "the request was read from a FIFO");
 }
 
 QTEST_MAIN(TestMainSettings)

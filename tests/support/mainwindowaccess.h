@@ -49,6 +49,13 @@ public:
     static qint64 replayOffset(const MainWindow &w) { return w.replayOffset; }
     static QString devicePassword(const MainWindow &w) { return w.devicePassword; }
     static QByteArray monitorBuffer(const MainWindow &w) { return w.monitorBuffer; }
+    // The debug settings' request from a file.
+    static void setPacketFile(MainWindow &w, const QString &path)
+    {
+        w.packetFromFile = true;
+        w.packetDataFile = path;
+    }
+    static QByteArray developerRequest(const MainWindow &w) { return w.developerRequest(); }
 };
 
 // The main window's widgets that tests drive, found by their object names.
