@@ -2,12 +2,16 @@
 
 #include <QButtonGroup>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSpacerItem>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -67,8 +71,8 @@ LOG::LOG(QWidget *parent, const QString &name, bool modal)
     connect(radioButtonUT0, &QRadioButton::clicked, this, &LOG::ChangeTZone);
     connect(radioButtonUT1, &QRadioButton::clicked, this, &LOG::ChangeTZone);
 
-    tableLog->setColumnWidth(0, 150);
-    tableLog->setColumnWidth(1, 380);
+    tableLog->setColumnWidth(0, TimeColumnWidth);
+    tableLog->setColumnWidth(1, TextColumnWidth);
     timeZone = zoneFromButtons();
     entryCount = 1;
 }
@@ -113,6 +117,36 @@ void LOG::ShowData(int count)
         delete tableLog->takeItem(row, 0);
         delete tableLog->takeItem(row, 1);
     }
+    fitColumns();
+}
+
+void LOG::fitColumns()
+{
+    // Each column as wide as its longest text, and never narrower than the
+    // form's own widths: a running time of hundreds of days or a full entry
+    // text is shown whole, on one line.
+    // Measured here rather than by the view, which counts only the rows it
+    // has laid out and none while the dialog is still hidden.
+    const QFontMetrics metrics(tableLog->font());
+    const int margin = 2 * (tableLog->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tableLog) + 1);
+    int widths[] = {TimeColumnWidth, TextColumnWidth};
+    for (int column = 0; column < 2; ++column) {
+        for (int row = 0; row < tableLog->rowCount(); ++row) {
+            if (const QTableWidgetItem *item = tableLog->item(row, column))
+                widths[column] = std::max(widths[column], metrics.horizontalAdvance(item->text()) + margin + 8);
+        }
+        tableLog->setColumnWidth(column, widths[column]);
+    }
+    // The dialog grows, within the screen, until both columns fit beside
+    // the row numbers and the scroll bar.
+    const QMargins margins = LOGLayout->contentsMargins();
+    int needed = widths[0] + widths[1] + tableLog->verticalHeader()->sizeHint().width() +
+                 tableLog->verticalScrollBar()->sizeHint().width() + 2 * tableLog->frameWidth() + margins.left() +
+                 margins.right();
+    if (const QScreen *screen = this->screen())
+        needed = std::min(needed, screen->availableGeometry().width() * 9 / 10);
+    if (width() < needed)
+        resize(needed, height());
 }
 
 void LOG::ChangeTZone()

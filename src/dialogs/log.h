@@ -55,7 +55,11 @@ public:
     QPushButton *pushButton7 = nullptr;
 
 private:
+    static constexpr int TimeColumnWidth = 150;
+    static constexpr int TextColumnWidth = 380;
+
     void clearRows();
+    void fitColumns();
     int zoneFromButtons() const;
 
     static constexpr int PageCopySize = 4096;

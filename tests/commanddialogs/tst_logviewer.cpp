@@ -68,6 +68,7 @@ private slots:
     void viewerCaption();
     void viewerShowsEntries();
     void viewerSwitchesZone();
+    void viewerShowsWholeTexts();
     void viewerCounts_data();
     void viewerCounts();
     void viewerTakesShortArrays();
@@ -246,6 +247,33 @@ void TestLogViewer::viewerShowsEntries()
     viewer.SetData(other.firstData(), other.secondData(), 1);
     viewer.ShowData(1);
     QCOMPARE(logColumn(viewer), QStringList{QStringLiteral("only")});
+}
+
+void TestLogViewer::viewerShowsWholeTexts()
+{
+    // The longest running time and a text as long as an entry holds: each
+    // column is wide enough for its longest text, on one line.
+    Pages pages;
+    pages.set(0, 63114788, "early");
+    pages.set(1, Feb2006, "Station 00:11:22:33:44:55 associated on channel 11");
+    pages.set(2, Feb2006, QByteArray(logpage::TextSize, 'W'));
+    LOG viewer;
+    viewer.SetData(pages.firstData(), pages.secondData(), 2);
+    viewer.ShowData(2);
+    // An ordinary entry: the dialog grows until both columns fit side by side.
+    QVERIFY2(viewer.width() > viewer.tableLog->columnWidth(0) + viewer.tableLog->columnWidth(1),
+             "the columns need a horizontal scroll bar");
+    viewer.ShowData(3);
+    const QFontMetrics metrics(viewer.tableLog->font());
+    for (int column = 0; column < 2; ++column) {
+        for (int row = 0; row < 3; ++row) {
+            const QString text = cell(viewer, row, column);
+            QVERIFY2(viewer.tableLog->columnWidth(column) >= metrics.horizontalAdvance(text) + 8,
+                     qPrintable(QStringLiteral("column %1 cuts \"%2\"").arg(column).arg(text)));
+        }
+    }
+    QVERIFY2(viewer.tableLog->columnWidth(0) >= 150 && viewer.tableLog->columnWidth(1) >= 380,
+             "never narrower than the form's columns");
 }
 
 void TestLogViewer::viewerSwitchesZone()
