@@ -23,6 +23,7 @@
 #include "exchange/devicelink.h"
 #include "monitor/monitor.h"
 #include "support/mainwindowaccess.h"
+#include "support/portguard.h"
 #include "support/testfiles.h"
 #include "wirefixture.h"
 
@@ -121,6 +122,7 @@ private slots:
     void refusedStoreSendsNothing();
     void blockedWrite_data();
     void blockedWrite();
+    void failedSocketIsNamed();
 
 private:
     bool startDevice(EmulatorProcess &emu, const QStringList &setup = {});
@@ -543,6 +545,28 @@ void TestConfigWire::blockedWrite()
     QCOMPARE(!status(emu).value(QStringLiteral("blocked")).toBool(), unblocked);
     QVERIFY2(editor->isVisible(), "a blocked device leaves the editor open for the next write");
     QCOMPARE(child<QLineEdit>(*editor, "lineEdit2")->text(), QStringLiteral("Lab 7"));
+}
+
+void TestConfigWire::failedSocketIsNamed()
+{
+    // An editor whose socket could not be made tells the user so, with the
+    // socket layer's code, rather than blaming a silent device.
+    EmulatorProcess emu;
+    QVERIFY(startDevice(emu));
+    QByteArray image = deviceImage(emu);
+    const PortGuard noPorts;
+    if (!noPorts.isValid())
+        QSKIP("the namespace's port range cannot be narrowed here");
+    TConf editor(nullptr, QStringLiteral("config"), Qt::Dialog);
+    editor.setIPaddr(DeviceIp);
+    editor.SetData(reinterpret_cast<unsigned char *>(image.data()), int(image.size()), serial(),
+                   QStringLiteral("admin"));
+    editor.show();
+    QVERIFY(!editor.sendconfig());
+    QVERIFY2(editorError(editor).startsWith(QLatin1String("Network error, error ID: ")),
+             qPrintable(editorError(editor)));
+    QVERIFY2(editor.isVisible(), "the editor stays open with its edits");
+    QCOMPARE(requests(emu, 1, 1).size(), 0);
 }
 
 QTEST_MAIN(TestConfigWire)
