@@ -371,6 +371,14 @@ qint64 now()
 {
     return EmulatorProcess::monotonicMs();
 }
+bool justified(const Run &run, const QString &header)
+{
+    for (const Request &r : run.requests)
+        if (r.answeredWith(header))
+            return true;
+    return corruptedInto(run.requests, header);
+}
+
 bool wholeChallenge(const QByteArray &data)
 {
     return packet::isMessage(data, packet::LoginChallenge) &&

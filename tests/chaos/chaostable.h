@@ -164,6 +164,10 @@ qint64 budget(qint64 documentedMs);
 
 QString statusText(exch::Status status);
 
+// A verdict the tool reports is one the device gave in this run, or one a
+// corruption made out of another answer.
+bool justified(const Run &run, const QString &header);
+
 // A whole LoginChallenge: as the verdict on a digest it can only be a copy
 // of the challenge the exchange already took.
 bool wholeChallenge(const QByteArray &data);

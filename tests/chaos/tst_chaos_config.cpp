@@ -43,14 +43,6 @@ constexpr int EditorBytes = 1098;
 constexpr int BlockAt = 409;
 constexpr int BlockSize = 16;
 
-bool justified(const Run &run, const QString &header)
-{
-    for (const chaos::Request &r : run.requests)
-        if (r.answeredWith(header))
-            return true;
-    return chaos::corruptedInto(run.requests, header);
-}
-
 QByteArray editorPart(QByteArray image)
 {
     image.truncate(EditorBytes);
@@ -141,11 +133,11 @@ void TestChaosConfig::read(Bench &bench, const Row &row)
                      qPrintable(chaos::explain(run, o, QStringLiteral("an image the device does not hold"))));
             break;
         case Status::WrongPassword:
-            QVERIFY2(justified(run, QStringLiteral("1,0,4")),
+            QVERIFY2(chaos::justified(run, QStringLiteral("1,0,4")),
                      qPrintable(chaos::explain(run, o, QStringLiteral("a wrong password the device never said"))));
             break;
         case Status::Blocked:
-            QVERIFY2(justified(run, QStringLiteral("1,0,5")),
+            QVERIFY2(chaos::justified(run, QStringLiteral("1,0,5")),
                      qPrintable(chaos::explain(run, o, QStringLiteral("a block the device never said"))));
             break;
         case Status::Refused: // no challenge, or the late path's unrelated datagram: no message
@@ -197,11 +189,11 @@ void TestChaosConfig::write(Bench &bench, const Row &row)
                      qPrintable(chaos::explain(run, o, QStringLiteral("the device holds another image"))));
             break;
         case Status::WrongPassword:
-            QVERIFY2(justified(run, QStringLiteral("1,0,4")),
+            QVERIFY2(chaos::justified(run, QStringLiteral("1,0,4")),
                      qPrintable(chaos::explain(run, o, QStringLiteral("a wrong password the device never said"))));
             break;
         case Status::Blocked:
-            QVERIFY2(justified(run, QStringLiteral("1,0,5")),
+            QVERIFY2(chaos::justified(run, QStringLiteral("1,0,5")),
                      qPrintable(chaos::explain(run, o, QStringLiteral("a block the device never said"))));
             break;
         case Status::Refused: // "New configuration wasn't accepted."
@@ -243,7 +235,7 @@ void TestChaosConfig::recovery(Bench &bench, const Row &row)
             break;
         case Status::Refused: // RecoveryRefused: "You entered wrong recovery seqvence."; else nothing
             if (packet::isMessage(o.data, packet::RecoveryRefused))
-                QVERIFY2(!right || justified(run, QStringLiteral("2,0,4")),
+                QVERIFY2(!right || chaos::justified(run, QStringLiteral("2,0,4")),
                          qPrintable(chaos::explain(run, o, QStringLiteral("a refusal the device never said"))));
             break;
         case Status::NoReply: // "There is no reply from tarv device."

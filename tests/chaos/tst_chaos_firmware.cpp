@@ -40,14 +40,6 @@ constexpr int PacketRate = 25;
 constexpr qint64 LoginWaits = 200 + 1000 + 200 + 200 + 1000;
 constexpr qint64 TickWaits = 200;
 
-bool justified(const Run &run, const QString &header)
-{
-    for (const chaos::Request &r : run.requests)
-        if (r.answeredWith(header))
-            return true;
-    return chaos::corruptedInto(run.requests, header);
-}
-
 QString stepText(PumpStep step)
 {
     static const char *const names[] = {"Advanced", "NoAck",       "Complete", "WrongFirmware", "Blocked",
@@ -162,11 +154,11 @@ void TestChaosFirmware::table()
                 qPrintable(chaos::explain(run, o, QStringLiteral("a copy of the challenge taken for the verdict"))));
             break;
         case Status::WrongPassword:
-            QVERIFY2(justified(run, QStringLiteral("1,0,4")),
+            QVERIFY2(chaos::justified(run, QStringLiteral("1,0,4")),
                      qPrintable(chaos::explain(run, o, QStringLiteral("a wrong password the device never said"))));
             break;
         case Status::Blocked:
-            QVERIFY2(justified(run, QStringLiteral("1,0,5")),
+            QVERIFY2(chaos::justified(run, QStringLiteral("1,0,5")),
                      qPrintable(chaos::explain(run, o, QStringLiteral("a block the device never said"))));
             break;
         case Status::Refused: // "Tarv device refused the login."; the device takes any model here

@@ -50,13 +50,6 @@ bool entryIsTheDevices(const exch::LogDownload &d, int k)
     return time == quint32(1000 + k) && e.mid(4).startsWith(entryText(k).toLatin1());
 }
 
-bool justified(const Run &run, const QString &header)
-{
-    for (const chaos::Request &r : run.requests)
-        if (r.answeredWith(header))
-            return true;
-    return chaos::corruptedInto(run.requests, header);
-}
 } // namespace
 
 class TestChaosLogs : public QObject
@@ -128,11 +121,11 @@ void TestChaosLogs::table()
             break;
         }
         case Status::WrongPassword:
-            QVERIFY2(justified(run, QStringLiteral("1,0,4")),
+            QVERIFY2(chaos::justified(run, QStringLiteral("1,0,4")),
                      qPrintable(chaos::explain(run, o, QStringLiteral("a wrong password the device never said"))));
             break;
         case Status::Blocked:
-            QVERIFY2(justified(run, QStringLiteral("1,0,5")),
+            QVERIFY2(chaos::justified(run, QStringLiteral("1,0,5")),
                      qPrintable(chaos::explain(run, o, QStringLiteral("a block the device never said"))));
             break;
         case Status::Refused: // no viewer; "Tarv device sent an unexpected reply."

@@ -42,15 +42,6 @@ QList<bool> reports(const QSignalSpy &spy)
     return out;
 }
 
-// A verdict the tool reports is one the device gave in this run, or one a
-// corruption made out of another answer.
-bool justified(const Run &run, const QString &header)
-{
-    for (const chaos::Request &r : run.requests)
-        if (r.answeredWith(header))
-            return true;
-    return chaos::corruptedInto(run.requests, header);
-}
 } // namespace
 
 class TestChaosMain : public QObject
@@ -114,7 +105,7 @@ void TestChaosMain::online(Bench &bench, const Row &row)
                  qPrintable(chaos::explain(run, o, QStringLiteral("not an outcome of the check"))));
         if (!o.ok())
             continue; // the window shows "OFF Line"
-        QVERIFY2(justified(run, QStringLiteral("73,0,0")),
+        QVERIFY2(chaos::justified(run, QStringLiteral("73,0,0")),
                  qPrintable(chaos::explain(run, o, QStringLiteral("on line without a DeviceInfo from the device"))));
         QVERIFY2(o.data.size() < 7 || o.data.mid(3, 4) == QByteArray::fromHex("7f000002"),
                  qPrintable(chaos::explain(run, o, QStringLiteral("another address in the DeviceInfo"))));
@@ -182,11 +173,11 @@ void TestChaosMain::defaults(Bench &bench, const Row &row)
                      qPrintable(chaos::explain(run, o, QStringLiteral("defaults reported, not restored"))));
             break;
         case Status::WrongPassword:
-            QVERIFY2(justified(run, QStringLiteral("1,0,4")),
+            QVERIFY2(chaos::justified(run, QStringLiteral("1,0,4")),
                      qPrintable(chaos::explain(run, o, QStringLiteral("a wrong password the device never said"))));
             break;
         case Status::Blocked:
-            QVERIFY2(justified(run, QStringLiteral("1,0,5")),
+            QVERIFY2(chaos::justified(run, QStringLiteral("1,0,5")),
                      qPrintable(chaos::explain(run, o, QStringLiteral("a block the device never said"))));
             break;
         case Status::Refused:   // "Error: Default values can't  be set."
@@ -237,7 +228,7 @@ void TestChaosMain::recovery(Bench &bench, const Row &row)
                      qPrintable(chaos::explain(run, o, QStringLiteral("unblocked reported, still blocked"))));
             break;
         case Status::WrongPassword: // "You entered wrong recovery seqvence."
-            QVERIFY2(!right || justified(run, QStringLiteral("2,0,4")),
+            QVERIFY2(!right || chaos::justified(run, QStringLiteral("2,0,4")),
                      qPrintable(chaos::explain(run, o, QStringLiteral("a refusal the device never said"))));
             break;
         case Status::NoReply:

@@ -37,13 +37,6 @@ qint64 refreshWaits(int misses)
 constexpr int MarkAt = 1180;
 const QByteArray Mark = QByteArray::fromHex("c4a05f0e11223344556677889900aabb");
 
-bool justified(const Run &run, const QString &header)
-{
-    for (const chaos::Request &r : run.requests)
-        if (r.answeredWith(header))
-            return true;
-    return chaos::corruptedInto(run.requests, header);
-}
 } // namespace
 
 class TestChaosMonitor : public QObject
@@ -128,11 +121,11 @@ void TestChaosMonitor::table()
             break;
         }
         case Status::WrongPassword:
-            QVERIFY2(justified(run, QStringLiteral("1,0,4")),
+            QVERIFY2(chaos::justified(run, QStringLiteral("1,0,4")),
                      qPrintable(chaos::explain(run, o, QStringLiteral("a wrong password the device never said"))));
             break;
         case Status::Blocked:
-            QVERIFY2(justified(run, QStringLiteral("1,0,5")),
+            QVERIFY2(chaos::justified(run, QStringLiteral("1,0,5")),
                      qPrintable(chaos::explain(run, o, QStringLiteral("a block the device never said"))));
             break;
         case Status::NoReply: // the no-reply message, or a refresh tick counted
