@@ -42,6 +42,10 @@ Outcome checkOnline(DeviceLink &link, std::uint32_t address)
     if (!aimAt(link, address))
         return {Status::NotDevice, {}};
     DeviceSocket *socket = link.socket();
+    // Only an answer to this request tells that the device is there now: a
+    // DeviceInfo left waiting (a late or repeated answer to an earlier
+    // check) would keep a device that has gone quiet "ON Line".
+    link.discardPending();
     if (!socket->hasError()) {
         socket->send(packet::makeRequest(packet::InfoRequest, packet::MainLength), address, packet::DevicePort);
         link.wait(OnlineWaitMs);

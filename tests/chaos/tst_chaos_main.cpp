@@ -68,6 +68,10 @@ void TestChaosMain::table_data()
 {
     chaos::addColumns();
     chaos::addRows(QStringLiteral("online"), OnlineSteps);
+    // A DeviceInfo of an earlier check, left waiting, made a later check "ON Line".
+    const QString mixed = chaos::allFaults().join(QLatin1Char(','));
+    chaos::addPinned(QStringLiteral("online"), OnlineSteps, -1, mixed, 3921633032u, 40);
+    chaos::addPinned(QStringLiteral("online"), OnlineSteps, -1, mixed, 3836312200u, 40);
     chaos::addRows(QStringLiteral("probe"), ProbeSteps);
     chaos::addRows(QStringLiteral("defaults"), DefaultsSteps);
     chaos::addRows(QStringLiteral("recovery"), RecoverySteps);
