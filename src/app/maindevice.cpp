@@ -42,6 +42,14 @@ bool MainWindow::ping()
 
 void MainWindow::pingTick()
 {
+    // The configuration read's late path and the firmware pump wait for the
+    // device's answers on this same link: a check now would take one of them
+    // for its own, or drop it. The check waits for its next tick.
+    if (mainLink->packetTimerRunning(exch::PacketSlot::ConfigReply) ||
+        mainLink->packetTimerRunning(exch::PacketSlot::FirmwarePump)) {
+        restartTimer(pingTimer, 2000);
+        return;
+    }
     // The check asks the current device, wherever the last exchange pointed
     // the link (between a change of address and its search: the broadcast).
     const exch::Outcome answer = exch::checkOnline(*mainLink, currentIP);

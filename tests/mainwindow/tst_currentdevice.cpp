@@ -13,6 +13,7 @@
 #include "dialogs/messageerr.h"
 #include "dialogs/password.h"
 #include "emulator/client/emulatorprocess.h"
+#include "exchange/devicelink.h"
 #include "support/dialogwatch.h"
 #include "support/mainwindowaccess.h"
 #include "support/testfiles.h"
@@ -69,6 +70,8 @@ private slots:
     void typedBroadcastReachesNoDevice();
     void recoveryShowsTheCurrentDevicesSerial_data();
     void recoveryShowsTheCurrentDevicesSerial();
+    void onlineCheckWaitsWhileAnswersAreAwaited_data();
+    void onlineCheckWaitsWhileAnswersAreAwaited();
     void commandsAfterAddressChangeGoToTheDevice();
     void onlineCheckAfterAddressChangeAsksTheDevice();
 
@@ -185,6 +188,36 @@ void TestCurrentDevice::recoveryShowsTheCurrentDevicesSerial()
     QVERIFY(!w.DafaultSet());
     QTEST(shown, "serial");
     QVERIFY2(requests(emu, 2, 7).isEmpty(), "Cancel sends no recovery");
+}
+
+void TestCurrentDevice::onlineCheckWaitsWhileAnswersAreAwaited_data()
+{
+    QTest::addColumn<int>("slot");
+    QTest::newRow("late configuration reply") << int(exch::PacketSlot::ConfigReply);
+    QTest::newRow("firmware pump") << int(exch::PacketSlot::FirmwarePump);
+}
+
+void TestCurrentDevice::onlineCheckWaitsWhileAnswersAreAwaited()
+{
+    // While the link waits for a late configuration reply or a firmware
+    // acknowledgement, no on-line check goes out to take it; afterwards the
+    // checks go on.
+    QFETCH(int, slot);
+    EmulatorProcess emu;
+    QVERIFY2(emu.start({QStringLiteral("127.0.0.2")}), qPrintable(emu.errorString()));
+    MainWindow w;
+    const MainWindowWidgets ui(w);
+    ui.lineEditMW1->setText(QStringLiteral("127.0.0.2"));
+    QTRY_VERIFY_WITH_TIMEOUT(ui.textLabelOFF->text().contains(QLatin1String("ON Line")), 3000);
+    DeviceLink &link = Access::link(w);
+    const auto awaited = static_cast<exch::PacketSlot>(slot);
+    link.startPacketTimer(awaited, 60000);
+    emu.clearRecord();
+    QTest::qWait(2500);
+    QVERIFY2(requests(emu, 73, 0).isEmpty(), "an on-line check while an answer was awaited");
+    link.stopPacketTimer(awaited);
+    QTRY_VERIFY_WITH_TIMEOUT(!requests(emu, 73, 0).isEmpty(), 3000);
+    QVERIFY(ui.textLabelOFF->text().contains(QLatin1String("ON Line")));
 }
 
 void TestCurrentDevice::commandsAfterAddressChangeGoToTheDevice()
