@@ -371,6 +371,7 @@ qint64 now()
 {
     return EmulatorProcess::monotonicMs();
 }
+
 bool justified(const Run &run, const QString &header)
 {
     for (const Request &r : run.requests)
@@ -379,9 +380,10 @@ bool justified(const Run &run, const QString &header)
     return corruptedInto(run.requests, header);
 }
 
-bool wholeChallenge(const QByteArray &data)
+bool copiedChallenge(const Run &run, const QByteArray &verdict)
 {
-    return packet::isMessage(data, packet::LoginChallenge) &&
-           data.size() >= packet::ChallengeOffset + packet::ChallengeSize;
+    return packet::isMessage(verdict, packet::LoginChallenge) &&
+           verdict.size() >= packet::ChallengeOffset + packet::ChallengeSize &&
+           !corruptedInto(run.requests, QStringLiteral("1,0,2"));
 }
 } // namespace chaos

@@ -168,9 +168,10 @@ QString statusText(exch::Status status);
 // corruption made out of another answer.
 bool justified(const Run &run, const QString &header);
 
-// A whole LoginChallenge: as the verdict on a digest it can only be a copy
-// of the challenge the exchange already took.
-bool wholeChallenge(const QByteArray &data);
+// A whole LoginChallenge taken for the verdict on a digest: it can only be a
+// copy of the challenge the exchange already took, unless a corruption of
+// another answer made it.
+bool copiedChallenge(const Run &run, const QByteArray &verdict);
 
 // A reply `header` reached the tool only because a corruption made it: the
 // tool cannot tell it from a real one, so a verdict drawn from it is no fault

@@ -142,7 +142,7 @@ void TestChaosConfig::read(Bench &bench, const Row &row)
             break;
         case Status::Refused: // no challenge, or the late path's unrelated datagram: no message
             QVERIFY2(
-                !chaos::wholeChallenge(o.data),
+                !chaos::copiedChallenge(run, o.data),
                 qPrintable(chaos::explain(run, o, QStringLiteral("a copy of the challenge taken for the verdict"))));
             break;
         case Status::NoReply: // "There is no reply from tarv device."

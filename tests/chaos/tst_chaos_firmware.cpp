@@ -150,7 +150,7 @@ void TestChaosFirmware::table()
         switch (o.status) {
         case Status::Done: // the pump starts, on the device's verdict only
             QVERIFY2(
-                !packet::isMessage(o.data, packet::LoginChallenge),
+                !chaos::copiedChallenge(run, o.data),
                 qPrintable(chaos::explain(run, o, QStringLiteral("a copy of the challenge taken for the verdict"))));
             break;
         case Status::WrongPassword:

@@ -136,7 +136,7 @@ void TestChaosMonitor::table()
             break;
         case Status::Refused: // "Tarv device sent an unexpected reply."
             QVERIFY2(
-                !chaos::wholeChallenge(o.data),
+                !chaos::copiedChallenge(run, o.data),
                 qPrintable(chaos::explain(run, o, QStringLiteral("a copy of the challenge taken for the verdict"))));
             break;
         case Status::NotDevice:
