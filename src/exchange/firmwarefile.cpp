@@ -6,20 +6,17 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "link/devicepacket.h"
+
 using firmware::FileError;
 
 namespace
 {
-std::uint8_t byteAt(const QByteArray &bytes, int offset)
-{
-    return offset < bytes.size() ? static_cast<std::uint8_t>(bytes.at(offset)) : 0;
-}
-
 std::uint32_t lengthField(const QByteArray &bytes)
 {
     std::uint32_t value = 0;
     for (int i = 0; i < 4; ++i)
-        value = (value << 8) | byteAt(bytes, firmware::LengthOffset + i);
+        value = (value << 8) | packet::byteAt(bytes, firmware::LengthOffset + i);
     return value;
 }
 
@@ -41,10 +38,10 @@ FileError check(const QByteArray &bytes)
 {
     if (bytes.size() > firmware::BufferSize)
         return FileError::TooLarge;
-    if (bytes.size() < firmware::HeaderSize || byteAt(bytes, 0) != 0x76 || byteAt(bytes, 1) != 0x05)
+    if (bytes.size() < firmware::HeaderSize || packet::byteAt(bytes, 0) != 0x76 || packet::byteAt(bytes, 1) != 0x05)
         return FileError::NotFirmware;
-    const std::uint16_t stated =
-        std::uint16_t((byteAt(bytes, firmware::ChecksumOffset) << 8) | byteAt(bytes, firmware::ChecksumOffset + 1));
+    const std::uint16_t stated = std::uint16_t((packet::byteAt(bytes, firmware::ChecksumOffset) << 8) |
+                                               packet::byteAt(bytes, firmware::ChecksumOffset + 1));
     if (firmwareChecksum(bytes) != stated)
         return FileError::BadChecksum;
     const std::uint32_t length = lengthField(bytes);
@@ -97,17 +94,18 @@ bool finish(FileError error, const QByteArray &bytes, const QString &fileName, F
 
 std::uint8_t FirmwareFile::versionByte(int i) const
 {
-    return i >= 0 && i < 3 ? byteAt(bytes, 2 + i) : 0;
+    return i >= 0 && i < 3 ? packet::byteAt(bytes, 2 + i) : 0;
 }
 
 std::uint8_t FirmwareFile::model() const
 {
-    return byteAt(bytes, 5);
+    return packet::byteAt(bytes, 5);
 }
 
 std::uint16_t FirmwareFile::checksum() const
 {
-    return std::uint16_t((byteAt(bytes, firmware::ChecksumOffset) << 8) | byteAt(bytes, firmware::ChecksumOffset + 1));
+    return std::uint16_t((packet::byteAt(bytes, firmware::ChecksumOffset) << 8) |
+                         packet::byteAt(bytes, firmware::ChecksumOffset + 1));
 }
 
 std::uint32_t FirmwareFile::payloadLength() const
@@ -150,7 +148,7 @@ QByteArray FirmwareFile::loginBytes() const
     for (int i = 0; i < 3; ++i)
         out.append(char(versionByte(i)));
     for (int i = 0; i < 4; ++i)
-        out.append(char(byteAt(bytes, firmware::LengthOffset + i)));
+        out.append(char(packet::byteAt(bytes, firmware::LengthOffset + i)));
     return out;
 }
 

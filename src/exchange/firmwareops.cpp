@@ -29,11 +29,6 @@ enum AckCode : std::uint8_t
     CompleteCode = 0x49,
     CrcErrorCode = 0x62,
 };
-
-std::uint8_t at(const QByteArray &d, int i)
-{
-    return static_cast<std::uint8_t>(d.at(i));
-}
 } // namespace
 
 namespace exch
@@ -41,7 +36,7 @@ namespace exch
 bool isFirmwareRefused(const QByteArray &reply)
 {
     return packet::isMessage(reply, packet::FirmwareRefused) && reply.size() > 3 &&
-           at(reply, 3) == packet::FirmwareRefusedCode;
+           packet::byteAt(reply, 3) == packet::FirmwareRefusedCode;
 }
 
 Outcome firmwareLogin(DeviceLink &link, const FirmwareFile &file, const QString &password)
@@ -114,10 +109,10 @@ PumpStep FirmwarePump::tick(DeviceLink &link)
     // packet's window lasts, so that one stray answer costs no extra tick.
     while (!reply.isEmpty()) {
         if (reply.size() >= AckSize && packet::isMessage(reply, packet::FirmwareAck) &&
-            at(reply, 4) == packet::FirmwareMarker) {
-            switch (at(reply, 5)) {
+            packet::byteAt(reply, 4) == packet::FirmwareMarker) {
+            switch (packet::byteAt(reply, 5)) {
             case NextPacket:
-                if (at(reply, 3) == (m_index & 0xFF)) {
+                if (packet::byteAt(reply, 3) == (m_index & 0xFF)) {
                     ++m_index;
                     m_silentTicks = 0;
                     return m_index >= packetCount() ? PumpStep::Unconfirmed : PumpStep::Advanced;

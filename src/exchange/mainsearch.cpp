@@ -5,6 +5,7 @@
 
 #include "exchange/devicelink.h"
 #include "link/addresstext.h"
+#include "link/devicepacket.h"
 #include "link/devicesocket.h"
 
 namespace exch
@@ -15,11 +16,6 @@ constexpr int RepeatBytes = 100;
 constexpr int Passes = 20;
 constexpr int FirstWaitMs = 1000;
 constexpr int AddressEnd = 7; // the address is bytes 3..6
-
-unsigned char byteAt(const QByteArray &data, int i)
-{
-    return i < data.size() ? static_cast<unsigned char>(data.at(i)) : 0;
-}
 
 // One read, a wait of firstWait ms, and when the read found nothing a wait
 // of secondWait ms and a second read: the reads of both phases.
@@ -42,7 +38,7 @@ QString deviceInfoSerial(const QByteArray &reply)
 {
     unsigned char serial[6];
     for (int i = 0; i < 6; ++i)
-        serial[i] = byteAt(reply, 8 + i);
+        serial[i] = packet::byteAt(reply, 8 + i);
     return hexText(serial, 6);
 }
 
@@ -52,7 +48,8 @@ bool readDeviceInfo(const QByteArray &reply, SearchPhase phase, DeviceRow *row)
     // it does not have.
     if (!packet::isMessage(reply, packet::DeviceInfo) || reply.size() < AddressEnd)
         return false;
-    const unsigned char address[4] = {byteAt(reply, 3), byteAt(reply, 4), byteAt(reply, 5), byteAt(reply, 6)};
+    const unsigned char address[4] = {packet::byteAt(reply, 3), packet::byteAt(reply, 4), packet::byteAt(reply, 5),
+                                      packet::byteAt(reply, 6)};
     const std::uint32_t ip = BytesToIP(address);
     if (!isDeviceAddress(ip))
         return false;
@@ -62,17 +59,20 @@ bool readDeviceInfo(const QByteArray &reply, SearchPhase phase, DeviceRow *row)
     r.address = addressText(address);
     r.serialText = deviceInfoSerial(reply);
     if (phase == SearchPhase::Broadcast) {
-        r.firmware = QStringLiteral("%1.%2.%3").arg(byteAt(reply, 14)).arg(byteAt(reply, 15)).arg(byteAt(reply, 16));
+        r.firmware = QStringLiteral("%1.%2.%3")
+                         .arg(packet::byteAt(reply, 14))
+                         .arg(packet::byteAt(reply, 15))
+                         .arg(packet::byteAt(reply, 16));
     } else {
         for (int i = 14; i <= 16; ++i)
-            r.firmware += QStringLiteral("%1").arg(int(byteAt(reply, i)), 2, 10, QLatin1Char('0'));
+            r.firmware += QStringLiteral("%1").arg(int(packet::byteAt(reply, i)), 2, 10, QLatin1Char('0'));
     }
     // The name never runs past the datagram, whatever its length byte says.
-    const int nameLength = std::min(int(byteAt(reply, 17)), std::max(0, int(reply.size()) - 18));
+    const int nameLength = std::min(int(packet::byteAt(reply, 17)), std::max(0, int(reply.size()) - 18));
     for (int i = 0; i < nameLength; ++i)
-        r.adapter.append(QLatin1Char(char(byteAt(reply, 18 + i))));
-    r.snr = QStringLiteral("%1 of 92 dB").arg(int(byteAt(reply, 7)));
-    r.channel = QString::number(byteAt(reply, 50));
+        r.adapter.append(QLatin1Char(char(packet::byteAt(reply, 18 + i))));
+    r.snr = QStringLiteral("%1 of 92 dB").arg(int(packet::byteAt(reply, 7)));
+    r.channel = QString::number(packet::byteAt(reply, 50));
     if (row)
         *row = r;
     return true;

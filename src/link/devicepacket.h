@@ -83,4 +83,10 @@ inline bool isMessage(const QByteArray &d, Header h)
 {
     return isMessage(reinterpret_cast<const unsigned char *>(d.constData()), d.size(), h);
 }
+
+// Byte i of a datagram or file, 0 past its end (or before its start).
+inline std::uint8_t byteAt(const QByteArray &d, qsizetype i)
+{
+    return i >= 0 && i < d.size() ? static_cast<std::uint8_t>(d.at(i)) : 0;
+}
 } // namespace packet
