@@ -52,9 +52,7 @@ bool MainWindow::DafaultSet()
         openRecovery(outcome.data);
         return false;
     case exch::Status::WrongPassword:
-        StopPacketTimers();
-        showError(tr("You entered incorrect password.\nAccess denied."), 180, 30, 30);
-        devicePassword.clear();
+        passwordRefused();
         return false;
     case exch::Status::NotDevice:
     case exch::Status::Refused:

@@ -57,9 +57,7 @@ void MainWindow::configOutcome(const exch::Outcome &outcome)
         openEditor(outcome.data);
         break;
     case exch::Status::WrongPassword:
-        StopPacketTimers();
-        showError(tr("You entered incorrect password.\nAccess denied."), 180, 30, 30);
-        devicePassword.clear();
+        passwordRefused();
         break;
     case exch::Status::Blocked:
         stopAllTimers();

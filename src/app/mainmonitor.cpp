@@ -75,6 +75,20 @@ void MainWindow::showNoReply()
     showError(tr("There is no reply from tarv device.\nPlease check connection and power source."), 100, 10, 10);
 }
 
+void MainWindow::passwordRefused()
+{
+    StopPacketTimers();
+    showError(tr("You entered incorrect password.\nAccess denied."), 180, 30, 30);
+    devicePassword.clear();
+}
+
+void MainWindow::monitorPasswordRefused()
+{
+    stopTimer(refreshTimer);
+    deleteMonitorWindow();
+    passwordRefused();
+}
+
 void MainWindow::showUnexpectedReply()
 {
     showError(tr("Tarv device sent an unexpected reply.\nPlease check connection and power source."), 150, 10, 10);
@@ -111,11 +125,7 @@ void MainWindow::ShowMonitor()
         openRecovery(outcome.data);
         return;
     case exch::Status::WrongPassword:
-        deleteMonitorWindow();
-        StopPacketTimers();
-        showError(tr("You entered incorrect password.\nAccess denied."), 180, 30, 30);
-        devicePassword.clear();
-        stopTimer(refreshTimer);
+        monitorPasswordRefused();
         return;
     case exch::Status::NoReply:
         showNoReply();
@@ -178,11 +188,7 @@ void MainWindow::refreshTick()
         return;
     }
     case exch::Status::WrongPassword:
-        StopPacketTimers();
-        showError(tr("You entered incorrect password.\nAccess denied."), 180, 30, 30);
-        stopTimer(refreshTimer);
-        deleteMonitorWindow();
-        devicePassword.clear();
+        monitorPasswordRefused();
         return;
     case exch::Status::NoReply:
     case exch::Status::Refused:
@@ -249,11 +255,7 @@ void MainWindow::backgroundTick()
         openRecovery(outcome.data);
         return;
     case exch::Status::WrongPassword:
-        deleteMonitorWindow();
-        StopPacketTimers();
-        showError(tr("You entered incorrect password.\nAccess denied."), 180, 30, 30);
-        stopTimer(refreshTimer);
-        devicePassword.clear();
+        monitorPasswordRefused();
         return;
     case exch::Status::NoReply:
         // Silence has been reported by the link; a record cut short has not.

@@ -167,6 +167,11 @@ private:
     void storeRecord(const QByteArray &record, std::uint32_t device);
     void showNoReply();
     void showUnexpectedReply();
+    // The device refused the password: the exchange's packet timers stop,
+    // the user is told and the password is forgotten.
+    void passwordRefused();
+    // The same for monitoring, which also ends the live view.
+    void monitorPasswordRefused();
     // Reads the replay record at offset into the monitor buffer's first 128
     // bytes; on failure tells the user and leaves the buffer as it was.
     bool readReplayRecord(qint64 offset);
