@@ -380,6 +380,11 @@ bool justified(const Run &run, const QString &header)
     return corruptedInto(run.requests, header);
 }
 
+bool loginVerdictSaid(const Run &run, exch::Status verdict)
+{
+    return justified(run, verdict == exch::Status::Blocked ? QStringLiteral("1,0,5") : QStringLiteral("1,0,4"));
+}
+
 bool copiedChallenge(const Run &run, const QByteArray &verdict)
 {
     return packet::isMessage(verdict, packet::LoginChallenge) &&

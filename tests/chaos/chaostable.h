@@ -167,6 +167,9 @@ QString statusText(exch::Status status);
 // A verdict the tool reports is one the device gave in this run, or one a
 // corruption made out of another answer.
 bool justified(const Run &run, const QString &header);
+// The same for a login's verdict: WrongPassword needs a WrongPassword
+// (1,0,4), Blocked a DeviceBlocked (1,0,5).
+bool loginVerdictSaid(const Run &run, exch::Status verdict);
 
 // A whole LoginChallenge taken for the verdict on a digest: it can only be a
 // copy of the challenge the exchange already took, unless a corruption of

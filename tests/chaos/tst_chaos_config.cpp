@@ -133,12 +133,9 @@ void TestChaosConfig::read(Bench &bench, const Row &row)
                      qPrintable(chaos::explain(run, o, QStringLiteral("an image the device does not hold"))));
             break;
         case Status::WrongPassword:
-            QVERIFY2(chaos::justified(run, QStringLiteral("1,0,4")),
-                     qPrintable(chaos::explain(run, o, QStringLiteral("a wrong password the device never said"))));
-            break;
         case Status::Blocked:
-            QVERIFY2(chaos::justified(run, QStringLiteral("1,0,5")),
-                     qPrintable(chaos::explain(run, o, QStringLiteral("a block the device never said"))));
+            QVERIFY2(chaos::loginVerdictSaid(run, o.status),
+                     qPrintable(chaos::explain(run, o, QStringLiteral("a verdict the device never said"))));
             break;
         case Status::Refused: // no challenge, or the late path's unrelated datagram: no message
             QVERIFY2(
@@ -189,12 +186,9 @@ void TestChaosConfig::write(Bench &bench, const Row &row)
                      qPrintable(chaos::explain(run, o, QStringLiteral("the device holds another image"))));
             break;
         case Status::WrongPassword:
-            QVERIFY2(chaos::justified(run, QStringLiteral("1,0,4")),
-                     qPrintable(chaos::explain(run, o, QStringLiteral("a wrong password the device never said"))));
-            break;
         case Status::Blocked:
-            QVERIFY2(chaos::justified(run, QStringLiteral("1,0,5")),
-                     qPrintable(chaos::explain(run, o, QStringLiteral("a block the device never said"))));
+            QVERIFY2(chaos::loginVerdictSaid(run, o.status),
+                     qPrintable(chaos::explain(run, o, QStringLiteral("a verdict the device never said"))));
             break;
         case Status::Refused: // "New configuration wasn't accepted."
         case Status::NoReply: // "There is no reply from tarv device."

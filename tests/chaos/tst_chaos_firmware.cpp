@@ -154,12 +154,9 @@ void TestChaosFirmware::table()
                 qPrintable(chaos::explain(run, o, QStringLiteral("a copy of the challenge taken for the verdict"))));
             break;
         case Status::WrongPassword:
-            QVERIFY2(chaos::justified(run, QStringLiteral("1,0,4")),
-                     qPrintable(chaos::explain(run, o, QStringLiteral("a wrong password the device never said"))));
-            break;
         case Status::Blocked:
-            QVERIFY2(chaos::justified(run, QStringLiteral("1,0,5")),
-                     qPrintable(chaos::explain(run, o, QStringLiteral("a block the device never said"))));
+            QVERIFY2(chaos::loginVerdictSaid(run, o.status),
+                     qPrintable(chaos::explain(run, o, QStringLiteral("a verdict the device never said"))));
             break;
         case Status::Refused: // "Tarv device refused the login."; the device takes any model here
             QVERIFY2(!exch::isFirmwareRefused(o.data),

@@ -121,12 +121,9 @@ void TestChaosLogs::table()
             break;
         }
         case Status::WrongPassword:
-            QVERIFY2(chaos::justified(run, QStringLiteral("1,0,4")),
-                     qPrintable(chaos::explain(run, o, QStringLiteral("a wrong password the device never said"))));
-            break;
         case Status::Blocked:
-            QVERIFY2(chaos::justified(run, QStringLiteral("1,0,5")),
-                     qPrintable(chaos::explain(run, o, QStringLiteral("a block the device never said"))));
+            QVERIFY2(chaos::loginVerdictSaid(run, o.status),
+                     qPrintable(chaos::explain(run, o, QStringLiteral("a verdict the device never said"))));
             break;
         case Status::Refused: // no viewer; "Tarv device sent an unexpected reply."
         case Status::NoReply: // the no-reply text, no viewer

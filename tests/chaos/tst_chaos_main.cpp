@@ -177,12 +177,9 @@ void TestChaosMain::defaults(Bench &bench, const Row &row)
                      qPrintable(chaos::explain(run, o, QStringLiteral("defaults reported, not restored"))));
             break;
         case Status::WrongPassword:
-            QVERIFY2(chaos::justified(run, QStringLiteral("1,0,4")),
-                     qPrintable(chaos::explain(run, o, QStringLiteral("a wrong password the device never said"))));
-            break;
         case Status::Blocked:
-            QVERIFY2(chaos::justified(run, QStringLiteral("1,0,5")),
-                     qPrintable(chaos::explain(run, o, QStringLiteral("a block the device never said"))));
+            QVERIFY2(chaos::loginVerdictSaid(run, o.status),
+                     qPrintable(chaos::explain(run, o, QStringLiteral("a verdict the device never said"))));
             break;
         case Status::Refused:   // "Error: Default values can't  be set."
         case Status::NoReply: { // the same message
