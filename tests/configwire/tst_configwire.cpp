@@ -186,8 +186,8 @@ void TestConfigWire::configureEditWriteConfigureAgain()
     QVERIFY2(accepted, "the device's acceptance is shown");
     QVERIFY(accepted->textLabelIM->text().contains(QLatin1String("New configuration was accepted.")));
     QVERIFY2(!editor->isVisible(), "an accepted write closes the editor");
-    QCOMPARE(requests(emu, 1, 9).size(), 1);
-    QCOMPARE(requests(emu, 1, 9).at(0).bytes.size(), 1200);
+    QCOMPARE(emu.requests(1, 9).size(), 1);
+    QCOMPARE(emu.requests(1, 9).at(0).bytes.size(), 1200);
 
     // The device holds the edits and nothing else changed: its own bytes,
     // the private tail and the password it keeps are as they were.
@@ -350,7 +350,7 @@ void TestConfigWire::configureBlockedOpensRecovery()
     QCOMPARE(shownKey, key);
     QVERIFY(editors(w).isEmpty());
     QVERIFY2(Access::devicePassword(w).isEmpty(), "a blocked device's password is forgotten");
-    QVERIFY2(requests(emu, 2, 7).isEmpty(), "Cancel sends no recovery");
+    QVERIFY2(emu.requests(2, 7).isEmpty(), "Cancel sends no recovery");
     QVERIFY(!Access::link(w).packetTimerRunning(exch::PacketSlot::ConfigReply));
 }
 
@@ -373,7 +373,7 @@ void TestConfigWire::configureRightAfterAChangeOfAddress()
     ui.deviceButtons.at(2)->click();
     QVERIFY(*asked);
     QCOMPARE(editors(w).size(), 1);
-    const auto logins = requests(emu, 1, 1);
+    const auto logins = emu.requests(1, 1);
     QVERIFY(!logins.isEmpty());
     QCOMPARE(logins.last().destination.toString(), device());
 }
@@ -456,7 +456,7 @@ void TestConfigWire::writeOutcomes()
     QCOMPARE(editor->sendconfig(), result);
     QCOMPARE(asked, int(answers.size()));
     QCOMPARE(editorError(*editor), message);
-    QCOMPARE(requests(emu, 1, 9).size(), writes);
+    QCOMPARE(emu.requests(1, 9).size(), writes);
     const QByteArray after = deviceImage(emu);
     QCOMPARE(after.mid(463, 6), stored ? QByteArray("\x05Lab 7", 6) : before.mid(463, 6));
     QCOMPARE(status(emu).value(QStringLiteral("password")).toString(), passwordAfter);
@@ -534,7 +534,7 @@ void TestConfigWire::blockedWrite()
     QVERIFY(!editor->sendconfig());
     QCOMPARE(shownSerial, serial());
     QCOMPARE(shownKey, key);
-    const auto recoveries = requests(emu, 2, 7);
+    const auto recoveries = emu.requests(2, 7);
     QCOMPARE(recoveries.size(), sequence.isEmpty() ? 0 : 1);
     if (!recoveries.isEmpty()) {
         QCOMPARE(recoveries.at(0).bytes.size(), 1200);
@@ -566,7 +566,7 @@ void TestConfigWire::failedSocketIsNamed()
     QVERIFY2(editorError(editor).startsWith(QLatin1String("Network error, error ID: ")),
              qPrintable(editorError(editor)));
     QVERIFY2(editor.isVisible(), "the editor stays open with its edits");
-    QCOMPARE(requests(emu, 1, 1).size(), 0);
+    QCOMPARE(emu.requests(1, 1).size(), 0);
 }
 
 QTEST_MAIN(TestConfigWire)

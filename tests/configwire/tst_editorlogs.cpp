@@ -189,10 +189,10 @@ void TestEditorLogs::everyEntryInBothZones()
     QVERIFY2(differs.isEmpty(), qPrintable(QStringLiteral("Europe again, ") + differs));
 
     const int sub = errorLog ? 12 : 11;
-    QCOMPARE(requests(emu, 2, 1).size(), 1);
-    QCOMPARE(requests(emu, 2, 1).at(0).bytes.size(), 1200);
-    QCOMPARE(requests(emu, 2, quint8(sub)).size(), 1);
-    QCOMPARE(requests(emu, 2, quint8(sub + 128)).size(), entries > 21 ? 1 : 0);
+    QCOMPARE(emu.requests(2, 1).size(), 1);
+    QCOMPARE(emu.requests(2, 1).at(0).bytes.size(), 1200);
+    QCOMPARE(emu.requests(2, quint8(sub)).size(), 1);
+    QCOMPARE(emu.requests(2, quint8(sub + 128)).size(), entries > 21 ? 1 : 0);
 }
 
 void TestEditorLogs::pagesOnlyBehindARealChallenge_data()
@@ -245,7 +245,7 @@ void TestEditorLogs::pagesOnlyBehindARealChallenge()
     editor->TabPage_4->pushButton6->click();
     QCOMPARE(editorError(*editor), message);
     QCOMPARE(viewers(*editor).size(), shown < 0 ? 0 : 1);
-    const auto pages = requests(emu, 2, 12) + requests(emu, 2, 140);
+    const auto pages = emu.requests(2, 12) + emu.requests(2, 140);
     QCOMPARE(pages.size(), pageRequests);
     // Every page request carries the digest of the device's own challenge.
     for (const RecordedDatagram &d : pages)
@@ -276,7 +276,7 @@ void TestEditorLogs::logAfterAWriteUsesTheNewPassword()
     editor->TabPage_4->pushButton5->click(); // "Success Log", from the closed editor's button
     QCOMPARE(editorError(*editor), QString());
     QCOMPARE(viewers(*editor).size(), 1);
-    const auto page = requests(emu, 2, 11);
+    const auto page = emu.requests(2, 11);
     QCOMPARE(page.size(), 1);
     QCOMPARE(page.at(0).bytes.mid(3, 16), exch::digestOf(FixedChallenge, QStringLiteral("s3cret")));
     // The write's login is in the log the device sent.

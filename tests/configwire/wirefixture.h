@@ -34,17 +34,6 @@ inline QString noReply()
     return QStringLiteral("There is no reply from tarv device.\nPlease check connection and power source.");
 }
 
-// The datagrams the device received with the given header, in order.
-inline QList<RecordedDatagram> requests(const EmulatorProcess &emu, std::uint8_t type, std::uint8_t sub)
-{
-    QList<RecordedDatagram> out;
-    for (const RecordedDatagram &d : emu.record())
-        if (d.bytes.size() >= 3 && std::uint8_t(d.bytes[0]) == type && d.bytes[1] == 0 &&
-            std::uint8_t(d.bytes[2]) == sub)
-            out.append(d);
-    return out;
-}
-
 // Sends control lines; false (with the line and the answer) when one fails.
 inline bool commands(EmulatorProcess &emu, const QStringList &lines)
 {

@@ -20,18 +20,6 @@ inline QString deviceText()
     return QStringLiteral("127.0.0.2");
 }
 
-// The datagrams the device received with the given header, in order.
-inline QList<RecordedDatagram> received(const EmulatorProcess &emu, std::uint8_t type, std::uint8_t sub,
-                                        quint16 port = 0)
-{
-    QList<RecordedDatagram> out;
-    for (const RecordedDatagram &d : emu.record())
-        if (d.bytes.size() >= 3 && std::uint8_t(d.bytes[0]) == type && d.bytes[1] == 0 &&
-            std::uint8_t(d.bytes[2]) == sub && (port == 0 || d.destinationPort == port))
-            out.append(d);
-    return out;
-}
-
 // Every request the device received, in order, as "type,0,sub".
 inline QStringList headers(const EmulatorProcess &emu)
 {

@@ -185,11 +185,11 @@ void TestConfigOps::readConfig()
         QCOMPARE(r.outcome.data.toHex().toUpper(),
                  challenged ? key.toLatin1().toUpper() : QByteArray(16, '\x42').toHex().toUpper());
 
-    const auto requests = fixture::received(*m_emu, 1, 1);
+    const auto requests = m_emu->requests(1, 1);
     QCOMPARE(requests.size(), 1);
     QCOMPARE(requests.at(0).bytes.size(), packet::MainLength);
     QVERIFY(fixture::zeroFrom(requests.at(0).bytes, 3));
-    const auto sent = fixture::received(*m_emu, 1, 3);
+    const auto sent = m_emu->requests(1, 3);
     QCOMPARE(sent.size(), responses);
     if (responses) {
         QCOMPARE(sent.at(0).bytes.size(), packet::MainLength);
@@ -269,7 +269,7 @@ void TestConfigOps::latePath()
         QVERIFY(link.missCount() > exch::MissLimit);
     else
         QCOMPARE(int(link.missCount()), 0);
-    QCOMPARE(fixture::received(*m_emu, 1, 3).size(), 1);
+    QCOMPARE(m_emu->requests(1, 3).size(), 1);
 }
 
 void TestConfigOps::writeConfig_data()
@@ -330,11 +330,11 @@ void TestConfigOps::writeConfig()
     QCOMPARE(deviceStatus().value(QStringLiteral("configWrites")).toInt(), stored ? 1 : 0);
     QCOMPARE(deviceImage().mid(463, 5), stored ? QByteArray("\x04Lab1", 5) : before.mid(463, 5));
 
-    const auto logins = fixture::received(*m_emu, 1, 1);
+    const auto logins = m_emu->requests(1, 1);
     QCOMPARE(logins.size(), 1);
     QCOMPARE(logins.at(0).bytes.size(), packet::EditorLength);
     QVERIFY(fixture::zeroFrom(logins.at(0).bytes, 3));
-    const auto sent = fixture::received(*m_emu, 1, 9);
+    const auto sent = m_emu->requests(1, 9);
     QCOMPARE(sent.size(), writes);
     if (writes) {
         const QByteArray w = sent.at(0).bytes;
@@ -412,7 +412,7 @@ void TestConfigOps::editorRecovery()
         QVERIFY2(t.elapsed() >= 1290 && t.elapsed() < 1700, qPrintable(QString::number(t.elapsed())));
     delete link;
     QCOMPARE(deviceStatus().value(QStringLiteral("blocked")).toBool(), blockedAfter);
-    const auto sent = fixture::received(*m_emu, 2, 7);
+    const auto sent = m_emu->requests(2, 7);
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent.at(0).bytes.size(), packet::EditorLength);
     QCOMPARE(sent.at(0).bytes.mid(3, 16), code);
@@ -465,7 +465,7 @@ void TestConfigOps::passwordDigestModes()
     QVERIFY2(link.packetTimerRunning(exch::PacketSlot::ConfigReply), "send mode starts packet slot 3");
     link.StopPacketTimers();
     QVERIFY(m_emu->waitForRecord(1, 2000));
-    const auto sent = fixture::received(*m_emu, 1, 3, packet::DevicePort);
+    const auto sent = m_emu->requests(1, 3, packet::DevicePort);
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent.at(0).bytes.size(), packet::MainLength);
     QCOMPARE(sent.at(0).bytes.mid(3, 16), AdminDigest);

@@ -296,7 +296,7 @@ void TestDeviceLink::sendPacketWaitsThenStartsSlot()
         QVERIFY2(waited < 150, qPrintable(QStringLiteral("SendPacket waited %1 ms for a waiting answer").arg(waited)));
     QCOMPARE(link.packetTimerRunning(PacketSlot::ConfigReply), slot != int(PacketSlot::None));
 
-    const auto sent = fixture::received(*m_emu, 1, 1);
+    const auto sent = m_emu->requests(1, 1);
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent.at(0).bytes.size(), packet::MainLength);
     QVERIFY(fixture::zeroFrom(sent.at(0).bytes, 3));
@@ -423,7 +423,7 @@ void TestDeviceLink::receiveWithRetries()
              "the editor's and the monitor's receive have no no-reply rule");
     if (got)
         QCOMPARE(out.size(), packet::MainLength);
-    const auto sent = fixture::received(*m_emu, 73, 0);
+    const auto sent = m_emu->requests(73, 0);
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent.at(0).bytes.size(), packet::EditorLength);
     delete link;

@@ -19,8 +19,6 @@ using fixture::Device;                          // 127.0.0.2
 constexpr std::uint32_t Nobody = 0x7F000009;    // nothing lives there
 constexpr std::uint32_t Elsewhere = 0x7F000003; // where the link pointed before
 
-using fixture::received;
-
 QByteArray deviceInfo(const QByteArray &address, const QByteArray &name, int length)
 {
     QByteArray info = packet::makeRequest(packet::DeviceInfo, length);
@@ -144,7 +142,7 @@ void TestMainOps::searchListsEachDeviceOnce()
     QCOMPARE(progress.phases, QList<exch::SearchPhase>({exch::SearchPhase::Broadcast, exch::SearchPhase::Table}));
     QCOMPARE(progress.steps, 40);
 
-    const auto infos = received(emu, 73, 0);
+    const auto infos = emu.requests(73, 0);
     QCOMPARE(infos.at(0).destination.toString(), QStringLiteral("255.255.255.255"));
     QCOMPARE(infos.at(0).destinationPort, quint16(packet::DevicePort));
     QCOMPARE(infos.at(0).bytes, packet::makeRequest(packet::InfoRequest, 1203));
@@ -188,7 +186,7 @@ void TestMainOps::onlineCheck()
     const exch::Outcome outcome = exch::checkOnline(link, address);
     QTEST(outcome.status, "status");
     QVERIFY2(link.strict(), "the check leaves the next read of the link strict");
-    const auto checks = received(emu, 73, 0);
+    const auto checks = emu.requests(73, 0);
     if (address == Device) {
         QCOMPARE(checks.size(), 1);
         QCOMPARE(checks.at(0).destination.toString(), QStringLiteral("127.0.0.2"));
@@ -233,10 +231,10 @@ void TestMainOps::probe()
     if (outcome.ok())
         QCOMPARE(outcome.data.toHex(), QByteArray("000102030405060708090a0b0c0d0e0f"));
     if (address == Device) {
-        const auto logins = received(emu, 1, 1);
+        const auto logins = emu.requests(1, 1);
         QCOMPARE(logins.size(), 1);
         QCOMPARE(logins.at(0).bytes, packet::makeRequest(packet::LoginRequest, 1203));
-        QVERIFY2(received(emu, 1, 3).isEmpty(), "the probe never answers the challenge");
+        QVERIFY2(emu.requests(1, 3).isEmpty(), "the probe never answers the challenge");
     }
 }
 
@@ -285,7 +283,7 @@ void TestMainOps::defaults()
 
     const exch::Outcome outcome = exch::restoreDefaults(link, Device, password);
     QCOMPARE(outcome.status, status);
-    QTEST(int(received(emu, 1, 8).size()), "defaultsRequests");
+    QTEST(int(emu.requests(1, 8).size()), "defaultsRequests");
     for (const RecordedDatagram &d : emu.record()) {
         QCOMPARE(d.destination.toString(), QStringLiteral("127.0.0.2"));
         QCOMPARE(d.bytes.size(), 1203);
@@ -316,7 +314,7 @@ void TestMainOps::changeOfAddressIsBroadcast()
     QVERIFY(!link.packetTimerRunning(exch::PacketSlot::ConfigReply));
     QCOMPARE(link.missCount(), std::uint16_t(0));
     QVERIFY(emu.waitForRecord(1, 2000));
-    const auto changes = received(emu, 3, 1);
+    const auto changes = emu.requests(3, 1);
     QCOMPARE(changes.size(), 1);
     QCOMPARE(changes.at(0).destination.toString(), QStringLiteral("255.255.255.255"));
     QCOMPARE(changes.at(0).destinationPort, quint16(packet::DevicePort));
@@ -349,7 +347,7 @@ void TestMainOps::recovery()
     QTEST(outcome.status, "status");
     if (address != Device)
         return;
-    const auto recoveries = received(emu, 2, 7);
+    const auto recoveries = emu.requests(2, 7);
     QCOMPARE(recoveries.size(), 1);
     QCOMPARE(recoveries.at(0).destination.toString(), QStringLiteral("127.0.0.2"));
     QCOMPARE(recoveries.at(0).bytes.size(), 1203);

@@ -206,11 +206,11 @@ void TestMonitorOps::monitorLogin()
         QCOMPARE(QString::fromLatin1(o.data.toHex().toUpper()),
                  responses ? key.toUpper() : QString(32, QLatin1Char('4')));
 
-    const auto logins = fixture::received(*m_emu, 1, 1, packet::MonitorPort);
+    const auto logins = m_emu->requests(1, 1, packet::MonitorPort);
     QCOMPARE(logins.size(), 1);
     QCOMPARE(logins.at(0).bytes.size(), packet::MainLength);
     QVERIFY(fixture::zeroFrom(logins.at(0).bytes, 3));
-    const auto sent = fixture::received(*m_emu, 1, 3, packet::MonitorPort);
+    const auto sent = m_emu->requests(1, 3, packet::MonitorPort);
     QCOMPARE(sent.size(), responses);
     if (responses) {
         QCOMPARE(sent.at(0).bytes.size(), packet::MainLength);

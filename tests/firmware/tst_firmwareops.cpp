@@ -27,16 +27,6 @@ FirmwareFile fileOf(std::uint32_t payloadLength, std::uint8_t model = 0)
     return file;
 }
 
-QList<RecordedDatagram> onFirmwarePort(const EmulatorProcess &emu, std::uint8_t type, std::uint8_t sub)
-{
-    QList<RecordedDatagram> out;
-    for (const RecordedDatagram &d : emu.record())
-        if (d.destinationPort == packet::FirmwarePort && d.bytes.size() >= 3 && std::uint8_t(d.bytes[0]) == type &&
-            d.bytes[1] == 0 && std::uint8_t(d.bytes[2]) == sub)
-            out.append(d);
-    return out;
-}
-
 struct PumpRun
 {
     exch::PumpStep end = exch::PumpStep::NoAck;
@@ -68,7 +58,7 @@ QString checkPackets(const EmulatorProcess &emu, const FirmwareFile &file)
 {
     int expected = 0;
     int count = 0;
-    for (const RecordedDatagram &d : onFirmwarePort(emu, 2, 1)) {
+    for (const RecordedDatagram &d : emu.requests(2, 1, packet::FirmwarePort)) {
         if (d.destination.toString() != Device)
             return QStringLiteral("packet sent to %1").arg(d.destination.toString());
         if (d.bytes.size() != packet::FirmwarePacketLength)
@@ -132,8 +122,8 @@ void TestFirmwareOps::loginWire()
     const exch::Outcome outcome = exch::firmwareLogin(link, file, QStringLiteral("secret"));
     QCOMPARE(outcome.status, exch::Status::Done);
 
-    const auto requests = onFirmwarePort(emu, 1, 1);
-    const auto logins = onFirmwarePort(emu, 1, 3);
+    const auto requests = emu.requests(1, 1, packet::FirmwarePort);
+    const auto logins = emu.requests(1, 3, packet::FirmwarePort);
     QCOMPARE(requests.size(), 1);
     QCOMPARE(logins.size(), 1);
     QCOMPARE(requests.at(0).bytes, packet::makeRequest(packet::LoginRequest, 1203));
@@ -199,7 +189,7 @@ void TestFirmwareOps::login()
     link.setDestination(DeviceAddress);
     const exch::Outcome outcome = exch::firmwareLogin(link, fileOf(100), password);
     QCOMPARE(outcome.status, status);
-    QCOMPARE(onFirmwarePort(emu, 1, 3).size(), firmwareLogins);
+    QCOMPARE(emu.requests(1, 3, packet::FirmwarePort).size(), firmwareLogins);
 
     const QJsonObject state = emu.status(Device);
     QCOMPARE(state.value(QStringLiteral("fwSession")).toBool(), status == exch::Status::Done);
@@ -304,7 +294,7 @@ void TestFirmwareOps::upload()
 
     const QString order = checkPackets(emu, file);
     QVERIFY2(order.isEmpty(), qPrintable(order));
-    QCOMPARE(onFirmwarePort(emu, 2, 1).size(), run.ticks);
+    QCOMPARE(emu.requests(2, 1, packet::FirmwarePort).size(), run.ticks);
     const QByteArray payload = storedPayload(emu);
     QVERIFY2(payload == paddedPayload(file, stored),
              qPrintable(QStringLiteral("the device keeps %1 bytes, not the file's first %2 packets")

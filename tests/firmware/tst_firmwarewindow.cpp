@@ -109,16 +109,6 @@ private:
     int m_questions = 0;
 };
 
-QList<RecordedDatagram> firmwareRequests(const EmulatorProcess &emu, std::uint8_t type, std::uint8_t sub)
-{
-    QList<RecordedDatagram> out;
-    for (const RecordedDatagram &d : emu.record())
-        if (d.destinationPort == 18786 && d.bytes.size() >= 3 && std::uint8_t(d.bytes[0]) == type && d.bytes[1] == 0 &&
-            std::uint8_t(d.bytes[2]) == sub)
-            out.append(d);
-    return out;
-}
-
 // "&Firmware" as after a search: the link tolerant, so one missing
 // acknowledgement does not end the pump. (An on-line check of a typed address
 // leaves the link strict, and then the first silent tick ends the upload.)
@@ -374,7 +364,7 @@ void TestFirmwareWindow::loginAnswers()
     QVERIFY(!visibleWidget<Writing>(QStringLiteral("Wri")));
     QVERIFY(!uploadOf(w)->pumping());
     QTest::qWait(150);
-    QVERIFY2(firmwareRequests(*m_emu, 2, 1).isEmpty(), "no packet without an accepted login");
+    QVERIFY2(m_emu->requests(2, 1, packet::FirmwarePort).isEmpty(), "no packet without an accepted login");
 }
 
 void TestFirmwareWindow::pumpEnds_data()
@@ -433,11 +423,11 @@ void TestFirmwareWindow::pumpEnds()
     QVERIFY2(!visibleWidget<Writing>(QStringLiteral("Wri")), "the progress dialog closes however the pump ends");
     if (strict)
         QVERIFY2(clock.elapsed() < 3000, "strict: the first silent tick ends the pump");
-    const auto packets = firmwareRequests(*m_emu, 2, 1);
+    const auto packets = m_emu->requests(2, 1, packet::FirmwarePort);
     QVERIFY(!packets.isEmpty());
     QCOMPARE(int(std::uint8_t(packets.last().bytes[3])), lastPacket);
     QTest::qWait(300);
-    QCOMPARE(firmwareRequests(*m_emu, 2, 1).size(), packets.size());
+    QCOMPARE(m_emu->requests(2, 1, packet::FirmwarePort).size(), packets.size());
 }
 
 void TestFirmwareWindow::cancelByClosingTheProgressDialog()
@@ -452,7 +442,7 @@ void TestFirmwareWindow::cancelByClosingTheProgressDialog()
     Answerer answerer(&a);
     QVERIFY(startFirmware(w));
     FirmwareUpload *upload = uploadOf(w);
-    QTRY_VERIFY_WITH_TIMEOUT(firmwareRequests(*m_emu, 2, 1).size() >= 4, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_emu->requests(2, 1, packet::FirmwarePort).size() >= 4, 5000);
 
     QPointer<Writing> writing = visibleWidget<Writing>(QStringLiteral("Wri"));
     QVERIFY(writing);
@@ -464,7 +454,7 @@ void TestFirmwareWindow::cancelByClosingTheProgressDialog()
     QVERIFY2(!writing, "the closed progress dialog is deleted");
     QTest::qWait(400);
     int after = 0;
-    for (const RecordedDatagram &d : firmwareRequests(*m_emu, 2, 1))
+    for (const RecordedDatagram &d : m_emu->requests(2, 1, packet::FirmwarePort))
         if (d.timeMs >= closedAt)
             ++after;
     QCOMPARE(after, 0);
@@ -491,12 +481,12 @@ void TestFirmwareWindow::otherCommandStopsThePump()
     Answerer answerer(&a);
     QVERIFY(startFirmware(w));
     FirmwareUpload *upload = uploadOf(w);
-    QTRY_VERIFY_WITH_TIMEOUT(firmwareRequests(*m_emu, 2, 1).size() >= 3, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_emu->requests(2, 1, packet::FirmwarePort).size() >= 3, 5000);
     w.StopL();
     QVERIFY(!upload->pumping());
-    const int sent = firmwareRequests(*m_emu, 2, 1).size();
+    const int sent = m_emu->requests(2, 1, packet::FirmwarePort).size();
     QTest::qWait(400);
-    QCOMPARE(firmwareRequests(*m_emu, 2, 1).size(), sent);
+    QCOMPARE(m_emu->requests(2, 1, packet::FirmwarePort).size(), sent);
     QVERIFY2(visibleWidget<Writing>(QStringLiteral("Wri")), "the progress dialog stays until the user closes it");
     QCOMPARE(errorText(w), QString());
 }
@@ -525,12 +515,12 @@ void TestFirmwareWindow::uploadStaysWithItsDevice()
                 .startsWith(QLatin1String("ok")));
     Answerer answerer(&a);
     QVERIFY(startFirmware(w));
-    QTRY_VERIFY_WITH_TIMEOUT(firmwareRequests(*m_emu, 2, 1).size() >= 3, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_emu->requests(2, 1, packet::FirmwarePort).size() >= 3, 5000);
     // The user types another address while the upload runs.
     MainWindowWidgets(w).lineEditMW1->setText(QStringLiteral("127.0.0.3"));
     QCOMPARE(MainWindowTestAccess::currentIP(w), 0x7F000003u);
     QTRY_VERIFY_WITH_TIMEOUT(visibleWidget<InfoMes2>(QStringLiteral("imse")), 10000);
-    for (const RecordedDatagram &d : firmwareRequests(*m_emu, 2, 1))
+    for (const RecordedDatagram &d : m_emu->requests(2, 1, packet::FirmwarePort))
         QCOMPARE(d.destination.toString(), Device);
     QCOMPARE(m_emu->status(Device).value(QStringLiteral("uploads")).toInt(), 1);
 }

@@ -22,16 +22,6 @@ namespace
 {
 using Access = MainWindowTestAccess;
 
-QList<RecordedDatagram> requests(const EmulatorProcess &emu, std::uint8_t type, std::uint8_t sub)
-{
-    QList<RecordedDatagram> out;
-    for (const RecordedDatagram &d : emu.record())
-        if (d.bytes.size() >= 3 && std::uint8_t(d.bytes[0]) == type && d.bytes[1] == 0 &&
-            std::uint8_t(d.bytes[2]) == sub)
-            out.append(d);
-    return out;
-}
-
 void answerPassword(const QString &password)
 {
     whenShown<Password>(QStringLiteral("pas"), [password](Password *p) {
@@ -187,7 +177,7 @@ void TestCurrentDevice::recoveryShowsTheCurrentDevicesSerial()
     answerPassword(QStringLiteral("admin"));
     QVERIFY(!w.DafaultSet());
     QTEST(shown, "serial");
-    QVERIFY2(requests(emu, 2, 7).isEmpty(), "Cancel sends no recovery");
+    QVERIFY2(emu.requests(2, 7).isEmpty(), "Cancel sends no recovery");
 }
 
 void TestCurrentDevice::onlineCheckWaitsWhileAnswersAreAwaited_data()
@@ -214,9 +204,9 @@ void TestCurrentDevice::onlineCheckWaitsWhileAnswersAreAwaited()
     link.startPacketTimer(awaited, 60000);
     emu.clearRecord();
     QTest::qWait(2500);
-    QVERIFY2(requests(emu, 73, 0).isEmpty(), "an on-line check while an answer was awaited");
+    QVERIFY2(emu.requests(73, 0).isEmpty(), "an on-line check while an answer was awaited");
     link.stopPacketTimer(awaited);
-    QTRY_VERIFY_WITH_TIMEOUT(!requests(emu, 73, 0).isEmpty(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!emu.requests(73, 0).isEmpty(), 3000);
     QVERIFY(ui.textLabelOFF->text().contains(QLatin1String("ON Line")));
 }
 
@@ -243,12 +233,12 @@ void TestCurrentDevice::commandsAfterAddressChangeGoToTheDevice()
     answerPassword(QStringLiteral("admin"));
     QVERIFY(!w.DafaultSet());
 
-    QCOMPARE(requests(emu, 1, 8).size(), 1);
-    QCOMPARE(requests(emu, 1, 8).at(0).destination.toString(), QStringLiteral("127.0.0.2"));
-    QCOMPARE(requests(emu, 2, 7).size(), 1);
-    QCOMPARE(requests(emu, 2, 7).at(0).destination.toString(), QStringLiteral("127.0.0.2"));
+    QCOMPARE(emu.requests(1, 8).size(), 1);
+    QCOMPARE(emu.requests(1, 8).at(0).destination.toString(), QStringLiteral("127.0.0.2"));
+    QCOMPARE(emu.requests(2, 7).size(), 1);
+    QCOMPARE(emu.requests(2, 7).at(0).destination.toString(), QStringLiteral("127.0.0.2"));
     QVERIFY(!emu.status(QStringLiteral("127.0.0.2")).value(QStringLiteral("blocked")).toBool());
-    for (const RecordedDatagram &d : requests(emu, 1, 1))
+    for (const RecordedDatagram &d : emu.requests(1, 1))
         QCOMPARE(d.destination.toString(), QStringLiteral("127.0.0.2"));
 }
 
@@ -268,11 +258,11 @@ void TestCurrentDevice::onlineCheckAfterAddressChangeAsksTheDevice()
     QVERIFY(w.IPchan());
     QTest::qWait(1000);
 
-    const auto changes = requests(emu, 3, 1);
+    const auto changes = emu.requests(3, 1);
     QCOMPARE(changes.size(), 1);
     const qint64 changedAt = changes.at(0).timeMs;
     int checks = 0;
-    for (const RecordedDatagram &d : requests(emu, 73, 0)) {
+    for (const RecordedDatagram &d : emu.requests(73, 0)) {
         const qint64 after = d.timeMs - changedAt;
         if (after < 0 || after >= 750)
             continue; // before the change, or the search

@@ -22,16 +22,6 @@
 
 namespace
 {
-QList<RecordedDatagram> requests(const EmulatorProcess &emu, std::uint8_t type, std::uint8_t sub)
-{
-    QList<RecordedDatagram> out;
-    for (const RecordedDatagram &d : emu.record())
-        if (d.bytes.size() >= 3 && std::uint8_t(d.bytes[0]) == type && d.bytes[1] == 0 &&
-            std::uint8_t(d.bytes[2]) == sub)
-            out.append(d);
-    return out;
-}
-
 void answerPassword(const QString &password)
 {
     whenShown<Password>(QStringLiteral("pas"), [password](Password *p) {
@@ -98,7 +88,7 @@ void TestDeviceCommands::defaultsThenRescan()
     answerPassword(QStringLiteral("admin"));
     QVERIFY(w.DafaultSet());
     QCOMPARE(emu.status(QStringLiteral("127.0.0.2")).value(QStringLiteral("defaultsDone")).toInt(), 1);
-    const auto defaults = requests(emu, 1, 8);
+    const auto defaults = emu.requests(1, 8);
     QCOMPARE(defaults.size(), 1);
     QCOMPARE(defaults.at(0).destination.toString(), QStringLiteral("127.0.0.2"));
     QCOMPARE(defaults.at(0).bytes.size(), 1203);
@@ -110,7 +100,7 @@ void TestDeviceCommands::defaultsThenRescan()
     QCOMPARE(ui.MainTable->item(0, 1)->text(), QStringLiteral("127.0.0.2"));
     const qint64 doneAt = defaults.at(0).timeMs;
     qint64 rescanAt = -1;
-    for (const RecordedDatagram &d : requests(emu, 73, 0))
+    for (const RecordedDatagram &d : emu.requests(73, 0))
         if (d.destination.toString() == QLatin1String("255.255.255.255") && d.timeMs > doneAt && rescanAt < 0)
             rescanAt = d.timeMs;
     QVERIFY2(rescanAt - doneAt >= 2900 && rescanAt - doneAt < 3600,
@@ -163,7 +153,7 @@ void TestDeviceCommands::defaultsFailures()
 
     answerPassword(password);
     const bool done = w.DafaultSet();
-    QCOMPARE(requests(emu, 1, 8).size(), defaultsRequests);
+    QCOMPARE(emu.requests(1, 8).size(), defaultsRequests);
     if (message.isEmpty()) {
         // Done: with the device's own challenge (a foreign one is passed over).
         QVERIFY(done);
@@ -214,7 +204,7 @@ void TestDeviceCommands::wrongPasswordsBlockThenRecover()
     QCOMPARE(shownKey, key);
     QVERIFY2(!applyBefore32, "Apply waits for all 32 characters");
     QVERIFY(visibleWidget<InfoMes2>(QStringLiteral("imse")));
-    const auto recoveries = requests(emu, 2, 7);
+    const auto recoveries = emu.requests(2, 7);
     QCOMPARE(recoveries.size(), 1);
     QCOMPARE(recoveries.at(0).bytes.mid(3, 16).toHex().toUpper(), sequence.toLatin1());
     QVERIFY(!emu.status(QStringLiteral("127.0.0.2")).value(QStringLiteral("blocked")).toBool());
@@ -240,8 +230,8 @@ void TestDeviceCommands::blockedInPlaceOfChallengeOpensRecovery()
     answerPassword(QStringLiteral("admin"));
     QVERIFY(!w.DafaultSet());
     QCOMPARE(shownKey, QStringLiteral("A00102030405060708090A0B0C0D0E0F"));
-    QVERIFY2(requests(emu, 1, 8).isEmpty(), "no digest goes to a device that answered blocked");
-    QVERIFY2(requests(emu, 2, 7).isEmpty(), "Cancel sends no recovery");
+    QVERIFY2(emu.requests(1, 8).isEmpty(), "no digest goes to a device that answered blocked");
+    QVERIFY2(emu.requests(2, 7).isEmpty(), "Cancel sends no recovery");
     QCOMPARE(errorText(w), QString());
 }
 
@@ -290,7 +280,7 @@ void TestDeviceCommands::changeAddressThenRescan()
     QCOMPARE(ui.MainTable->item(0, 1)->text(), QStringLiteral("127.0.0.7"));
     QCOMPARE(Access::currentIP(w), 0x7F000007u);
 
-    const auto changes = requests(emu, 3, 1);
+    const auto changes = emu.requests(3, 1);
     QCOMPARE(changes.size(), 1);
     QCOMPARE(changes.at(0).destination.toString(), QStringLiteral("255.255.255.255"));
     QCOMPARE(changes.at(0).destinationPort, quint16(30213));
@@ -298,7 +288,7 @@ void TestDeviceCommands::changeAddressThenRescan()
     QCOMPARE(changes.at(0).bytes.left(7), QByteArray("\x03\x00\x01\x7f\x00\x00\x07", 7));
     QCOMPARE(changes.at(0).bytes.mid(7), QByteArray(1196, '\0'));
     qint64 rescanAt = -1;
-    for (const RecordedDatagram &d : requests(emu, 73, 0))
+    for (const RecordedDatagram &d : emu.requests(73, 0))
         if (d.timeMs > changes.at(0).timeMs && rescanAt < 0)
             rescanAt = d.timeMs;
     const qint64 after = rescanAt - changes.at(0).timeMs;
@@ -328,7 +318,7 @@ void TestDeviceCommands::refusedNewAddresses()
     QVERIFY2(message, "a refused address is reported");
     QCOMPARE(message->textLabelMeEr->text(), QStringLiteral("You entered wrong IP address."));
     QTest::qWait(100);
-    QVERIFY2(requests(emu, 3, 1).isEmpty(), "nothing is sent for a refused address");
+    QVERIFY2(emu.requests(3, 1).isEmpty(), "nothing is sent for a refused address");
     QVERIFY(!rescanPending(w, exch::PacketSlot::NewAddressRescan));
 }
 

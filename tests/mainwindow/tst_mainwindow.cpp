@@ -29,9 +29,8 @@ QList<RecordedDatagram> requestsTo(const EmulatorProcess &emu, const QString &ad
                                    std::uint8_t sub)
 {
     QList<RecordedDatagram> out;
-    for (const RecordedDatagram &d : emu.record())
-        if (d.destination.toString() == address && d.bytes.size() >= 3 && std::uint8_t(d.bytes[0]) == type &&
-            d.bytes[1] == 0 && std::uint8_t(d.bytes[2]) == sub)
+    for (const RecordedDatagram &d : emu.requests(type, sub))
+        if (d.destination.toString() == address)
             out.append(d);
     return out;
 }

@@ -73,17 +73,6 @@ inline bool command(EmulatorProcess &emu, const QString &line)
     return emu.command(line).startsWith(QLatin1String("ok"));
 }
 
-// The datagrams the device received with the given header, in order.
-inline QList<RecordedDatagram> received(const EmulatorProcess &emu, std::uint8_t type, std::uint8_t sub)
-{
-    QList<RecordedDatagram> out;
-    for (const RecordedDatagram &d : emu.record())
-        if (d.bytes.size() >= 3 && std::uint8_t(d.bytes[0]) == type && d.bytes[1] == 0 &&
-            std::uint8_t(d.bytes[2]) == sub)
-            out.append(d);
-    return out;
-}
-
 inline void answerPassword(const QString &password)
 {
     whenShown<Password>(QStringLiteral("pas"), [password](Password *p) {

@@ -143,9 +143,9 @@ void TestMonitorWire::liveThenReplay()
     QTest::mouseClick(button(*m, "pushButtonMon"), Qt::LeftButton);
     QVERIFY(m->isHidden());
     QTRY_COMPARE_WITH_TIMEOUT(Access::refreshTimer(w), MainWindow::NoTimer, 3000);
-    const int logins = received(emu, 1, 1).size();
+    const int logins = emu.requests(1, 1).size();
     QTest::qWait(1500);
-    QCOMPARE(received(emu, 1, 1).size(), logins);
+    QCOMPARE(emu.requests(1, 1).size(), logins);
     const qint64 records = logRecords(log);
     QCOMPARE(QFileInfo(log).size(), records * monlog::RecordSize);
     QCOMPARE(records, emu.status(deviceText()).value(QStringLiteral("monitorSamples")).toInteger());
@@ -195,7 +195,7 @@ void TestMonitorWire::liveThenReplay()
     emu.clearRecord();
     QTest::mouseClick(button(*m, "pushButtonEL"), Qt::LeftButton);
     QCOMPARE(errorText(m->errorDialog()), Monitor::noDeviceText());
-    QVERIFY(received(emu, 2, 1).isEmpty());
+    QVERIFY(emu.requests(2, 1).isEmpty());
     m->errorDialog()->hide();
 
     // The replayed log is the one that live logging appends to from now on.
@@ -260,8 +260,8 @@ void TestMonitorWire::changedIntervalForTicksAndRates()
     // each record's rate counts those 2 seconds.
     spin->setValue(2);
     emu.clearRecord();
-    QTRY_VERIFY_WITH_TIMEOUT(received(emu, 1, 3).size() >= 3, 7000);
-    const QList<RecordedDatagram> logins = received(emu, 1, 3);
+    QTRY_VERIFY_WITH_TIMEOUT(emu.requests(1, 3).size() >= 3, 7000);
+    const QList<RecordedDatagram> logins = emu.requests(1, 3);
     const qint64 gap = logins.at(2).timeMs - logins.at(1).timeMs;
     QVERIFY2(gap >= 1900 && gap < 3000, qPrintable(QStringLiteral("ticks %1 ms apart").arg(gap)));
     QCOMPARE(Access::refreshSeconds(w), 2);
@@ -341,9 +341,9 @@ void TestMonitorWire::showMonitorOutcomes()
         answerPassword(password);
     w.ShowMonitor();
 
-    QCOMPARE(received(emu, 1, 1).size(), password.isEmpty() ? 0 : 1);
-    QCOMPARE(received(emu, 1, 3).size(), responses);
-    QVERIFY(received(emu, 2, 7).isEmpty()); // "&Cancel" in the recovery dialog sends nothing
+    QCOMPARE(emu.requests(1, 1).size(), password.isEmpty() ? 0 : 1);
+    QCOMPARE(emu.requests(1, 3).size(), responses);
+    QVERIFY(emu.requests(2, 7).isEmpty()); // "&Cancel" in the recovery dialog sends nothing
     QCOMPARE(recoveryShown, recovery);
     QCOMPARE(mainErrorText(w), message);
     QVERIFY2(!Access::monitorWindow(w) || Access::monitorWindow(w)->isHidden(), "no record, no window");
@@ -450,7 +450,7 @@ void TestMonitorWire::refreshStaysWithItsDevice()
     w.TimeOut(Access::pingTimer(w));
     QCOMPARE(Access::currentIP(w), 0x7F000003u);
     emu.clearRecord();
-    QTRY_VERIFY_WITH_TIMEOUT(received(emu, 1, 3).size() >= 2, 4000);
+    QTRY_VERIFY_WITH_TIMEOUT(emu.requests(1, 3).size() >= 2, 4000);
     for (const RecordedDatagram &d : emu.record())
         QCOMPARE(d.destination.toString(), deviceText());
     QCOMPARE(label(*m, "textLabelMACTIP"), deviceText());
@@ -522,7 +522,7 @@ void TestMonitorWire::backgroundLogging()
             QVERIFY2(record != logRecordAt(log, k - 1), "each tick logs a new sample");
     }
     // One login per tick, a second apart.
-    const QList<RecordedDatagram> logins = received(emu, 1, 3);
+    const QList<RecordedDatagram> logins = emu.requests(1, 3);
     QVERIFY(logins.size() >= 3);
     for (int k = 1; k < logins.size(); ++k) {
         const qint64 gap = logins.at(k).timeMs - logins.at(k - 1).timeMs;
@@ -610,14 +610,14 @@ void TestMonitorWire::backgroundOutcomes()
     answer.start(20);
     acceptPreferences();
     w.Settings();
-    QTRY_VERIFY_WITH_TIMEOUT(asked >= 1 && !received(emu, 1, 3).isEmpty(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(asked >= 1 && !emu.requests(1, 3).isEmpty(), 3000);
     QTRY_COMPARE_WITH_TIMEOUT(mainErrorText(w), message, 1000);
     QTest::qWait(1300); // one more tick
     answer.stop();
     QVERIFY2(Access::backgroundTimer(w) != MainWindow::NoTimer, "logging goes on");
     w.TimeOut(Access::backgroundTimer(w));
     QCOMPARE(recoveries > 0, recovery);
-    QVERIFY(received(emu, 2, 7).isEmpty());
+    QVERIFY(emu.requests(2, 7).isEmpty());
     QCOMPARE(asked > 1, askedAgain);
     QCOMPARE(logRecords(QStringLiteral("monitor.log")), 0);
 }

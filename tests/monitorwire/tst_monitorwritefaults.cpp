@@ -116,8 +116,8 @@ void TestMonitorWriteFaults::backgroundLogging()
     QTRY_COMPARE_WITH_TIMEOUT(mainErrorText(w), expectedMessage(Fault(fault), place.filePath()), 4000);
     // Said once: the next ticks try again without a word.
     Access::mainError(w)->hide();
-    const int logins = received(emu, 1, 3).size();
-    QTRY_VERIFY_WITH_TIMEOUT(received(emu, 1, 3).size() >= logins + 2, 4000);
+    const int logins = emu.requests(1, 3).size();
+    QTRY_VERIFY_WITH_TIMEOUT(emu.requests(1, 3).size() >= logins + 2, 4000);
     QVERIFY(mainErrorText(w).isEmpty());
     QVERIFY(Access::backgroundTimer(w) != MainWindow::NoTimer);
     QVERIFY2(place.previousIntact(), "the log is as it was: no part of a record");

@@ -153,6 +153,15 @@ ChaosMark chaosMark(const RecordedDatagram &datagram)
     return mark;
 }
 
+QList<RecordedDatagram> EmulatorProcess::requests(std::uint8_t type, std::uint8_t sub, quint16 port) const
+{
+    QList<RecordedDatagram> out;
+    for (const RecordedDatagram &d : record())
+        if (d.hasHeader(type, sub) && (port == 0 || d.destinationPort == port))
+            out.append(d);
+    return out;
+}
+
 QList<RecordedDatagram> EmulatorProcess::record() const
 {
     QList<RecordedDatagram> entries;

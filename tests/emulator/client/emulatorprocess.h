@@ -28,6 +28,12 @@ struct RecordedDatagram
     QString device; // handling device(s), ';'-separated; empty when none
     QString reply;  // header of each reply sent ("1,0,2"), "none" or "empty"
     QString note;   // "dropped", "restarting", "delayed 300", "short", ...
+
+    // True when the datagram starts with the frame header type, 0, sub.
+    bool hasHeader(std::uint8_t type, std::uint8_t sub) const
+    {
+        return bytes.size() >= 3 && std::uint8_t(bytes[0]) == type && bytes[1] == 0 && std::uint8_t(bytes[2]) == sub;
+    }
 };
 
 // The fault a chaos rule gave one request, read from its note: `fault` is
@@ -63,6 +69,9 @@ public:
     QJsonObject status(const QString &device, int timeoutMs = 5000);
 
     QList<RecordedDatagram> record() const;
+    // The recorded datagrams with header type, 0, sub (sent to `port` when
+    // one is given), in order.
+    QList<RecordedDatagram> requests(std::uint8_t type, std::uint8_t sub, quint16 port = 0) const;
     bool clearRecord();
     // Waits until the record holds at least `count` entries.
     bool waitForRecord(int count, int timeoutMs);
