@@ -16,6 +16,7 @@
 #include "dialogs/password.h"
 #include "emulator/client/emulatorprocess.h"
 #include "support/dialogwatch.h"
+#include "support/passwordanswer.h"
 
 namespace wire
 {
@@ -55,20 +56,6 @@ inline QByteArray deviceImage(EmulatorProcess &emu)
 inline QJsonObject status(EmulatorProcess &emu)
 {
     return emu.status(device());
-}
-
-// Answers the next password dialog with `password` (or cancels it). The
-// flag tells whether a dialog came: a test checks it, or an answer left
-// waiting would answer the next test's dialog.
-inline std::shared_ptr<bool> answerPassword(const QString &password, bool accept = true)
-{
-    auto answered = std::make_shared<bool>(false);
-    whenShown<Password>(QStringLiteral("pas"), [password, accept, answered](Password *p) {
-        *answered = true;
-        p->lineEditPasw->setText(password);
-        (accept ? p->pushButtonPswOk : p->pushButtonPaswCan)->click();
-    });
-    return answered;
 }
 
 // The text of the editor's shared error box while it is shown, else empty.

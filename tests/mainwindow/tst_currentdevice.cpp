@@ -16,19 +16,12 @@
 #include "exchange/devicelink.h"
 #include "support/dialogwatch.h"
 #include "support/mainwindowaccess.h"
+#include "support/passwordanswer.h"
 #include "support/testfiles.h"
 
 namespace
 {
 using Access = MainWindowTestAccess;
-
-void answerPassword(const QString &password)
-{
-    whenShown<Password>(QStringLiteral("pas"), [password](Password *p) {
-        p->lineEditPasw->setText(password);
-        p->pushButtonPswOk->click();
-    });
-}
 
 void changeAddressTo(const QString &address)
 {

@@ -18,18 +18,11 @@
 #include "emulator/client/emulatorprocess.h"
 #include "support/dialogwatch.h"
 #include "support/mainwindowaccess.h"
+#include "support/passwordanswer.h"
 #include "support/testfiles.h"
 
 namespace
 {
-void answerPassword(const QString &password)
-{
-    whenShown<Password>(QStringLiteral("pas"), [password](Password *p) {
-        p->lineEditPasw->setText(password);
-        p->pushButtonPswOk->click();
-    });
-}
-
 using Access = MainWindowTestAccess;
 
 QString errorText(MainWindow &w)

@@ -25,6 +25,7 @@
 #include "monitor/monitor.h"
 #include "support/dialogwatch.h"
 #include "support/mainwindowaccess.h"
+#include "support/passwordanswer.h"
 #include "support/testfiles.h"
 
 namespace wire
@@ -71,14 +72,6 @@ inline bool writeSettings(const Options &o)
 inline bool command(EmulatorProcess &emu, const QString &line)
 {
     return emu.command(line).startsWith(QLatin1String("ok"));
-}
-
-inline void answerPassword(const QString &password)
-{
-    whenShown<Password>(QStringLiteral("pas"), [password](Password *p) {
-        p->lineEditPasw->setText(password);
-        p->pushButtonPswOk->click();
-    });
 }
 
 inline void cancelPassword()
