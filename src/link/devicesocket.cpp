@@ -3,7 +3,9 @@
 #include <QHostAddress>
 #include <QUdpSocket>
 
+#include <cerrno>
 #include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
 
 namespace
@@ -19,6 +21,25 @@ void allowBroadcast(qintptr fd)
         return;
     int on = 1;
     ::setsockopt(static_cast<int>(fd), SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+}
+
+// Waits until the descriptor is readable or ms have passed. Qt's own wait is
+// not used: a wait that runs out after a failed send reports that send's
+// error, and Qt then closes the socket (the next send would silently bind a
+// new one on another port, where no late answer arrives).
+void waitReadable(qintptr fd, int ms)
+{
+    if (fd < 0)
+        return;
+    pollfd p{};
+    p.fd = static_cast<int>(fd);
+    p.events = POLLIN;
+    const QDeadlineTimer deadline(qMax(ms, 0));
+    for (;;) {
+        const int n = ::poll(&p, 1, int(qMax<qint64>(deadline.remainingTime(), 0)));
+        if (n >= 0 || errno != EINTR || deadline.hasExpired())
+            return;
+    }
 }
 
 bool accepts(std::uint32_t from, std::uint32_t sender)
@@ -111,7 +132,7 @@ bool DeviceSocket::waitForDatagram(int ms, std::uint32_t from)
         const qint64 left = deadline.remainingTime();
         if (left <= 0 || m_failed)
             return false;
-        m_socket->waitForReadyRead(int(left));
+        waitReadable(m_socket->socketDescriptor(), int(left));
     }
 }
 

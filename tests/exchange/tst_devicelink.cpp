@@ -1,6 +1,7 @@
 // The link's own rules (sends, waits, reads, the no-reply rule, packet
 // timers), driven against the emulated device with no window at all.
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -8,6 +9,7 @@
 
 #include "exchange/challenge.h"
 #include "exchange/devicelink.h"
+#include "exchange/mainsearch.h"
 #include "exchangefixture.h"
 #include "link/devicepacket.h"
 #include "link/devicesocket.h"
@@ -369,18 +371,38 @@ void TestDeviceLink::stopPacketTimers()
 void TestDeviceLink::failedSendFailsThatSendOnly()
 {
     DeviceLink link;
-    link.setDestination(fixture::Device);
-    // A search's broadcast on a host without a route for it fails...
+    const quint16 port = link.socket()->localPort();
+    // A host cabled straight to a device has no route for the limited
+    // broadcast: the search's broadcast fails (ENETUNREACH).
     QVERIFY2(fixture::ipRoute({QStringLiteral("del"), QStringLiteral("255.255.255.255/32")}),
              "the test runs as its namespace's root");
-    const qint64 sent = link.sendTo(infoRequest(), DeviceSocket::Broadcast, packet::DevicePort);
-    QVERIFY(fixture::ipRoute({QStringLiteral("add"), QStringLiteral("255.255.255.255/32"), QStringLiteral("dev"),
-                              QStringLiteral("lo"), QStringLiteral("src"), QStringLiteral("127.0.0.1")}));
-    QCOMPARE(sent, qint64(-1));
-    // ...and the next exchange with one device works as ever.
+    const auto restoreRoute = qScopeGuard([] {
+        fixture::ipRoute({QStringLiteral("add"), QStringLiteral("255.255.255.255/32"), QStringLiteral("dev"),
+                          QStringLiteral("lo"), QStringLiteral("src"), QStringLiteral("127.0.0.1")});
+    });
+    link.setDestination(DeviceSocket::Broadcast);
+    QCOMPARE(link.sendTo(infoRequest(), DeviceSocket::Broadcast, packet::DevicePort), qint64(-1));
+    // Nobody answers: the wait runs out with the send's error pending.
+    QVERIFY(!link.wait(300));
+    QVERIFY2(!link.socketFailed(), "a failed send fails that send only");
+    QCOMPARE(link.socket()->localPort(), port);
+
+    // The next exchange with one device works as ever, route still missing...
+    link.setDestination(fixture::Device);
     const exch::ChallengeStep step = exch::requestChallenge(link, packet::DevicePort, 200, 500);
     QVERIFY2(step.kind == exch::ChallengeStep::Challenge, "a failed send must not stop later reads");
-    QVERIFY(!link.socket()->hasError());
+
+    // ...and so does a whole search: the device at a scan-table address is
+    // listed although the broadcast cannot leave.
+    exch::SearchOptions options;
+    options.table[0] = fixture::Device;
+    const exch::SearchResult found = exch::searchDevices(link, options);
+    bool listedByTable = false;
+    for (const exch::DeviceRow &row : found.rows)
+        listedByTable = listedByTable || (row.ip == fixture::Device && row.firmware == QStringLiteral("010203"));
+    QVERIFY2(listedByTable, "the scan-table device answers its unicast InfoRequest");
+    QVERIFY(!link.socketFailed());
+    QCOMPARE(link.socket()->localPort(), port);
 }
 
 void TestDeviceLink::receiveWithRetries_data()

@@ -2,6 +2,7 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QUdpSocket>
 #include <QtTest>
 
@@ -197,27 +198,40 @@ void TestDeviceSocket::failedSendFailsThatSendOnly()
     QUdpSocket device;
     QVERIFY(device.bind(QHostAddress(DeviceA), 0));
     DeviceSocket s;
-    // Without a route for the limited broadcast the send fails (ENETUNREACH).
+    const quint16 port = s.localPort();
+    // Without a route for the limited broadcast the send fails (ENETUNREACH),
+    // as on a host cabled straight to a device with no gateway.
     QVERIFY2(ipRoute({QStringLiteral("del"), QStringLiteral("255.255.255.255/32")}),
              "the test runs as the namespace's root and may change its routes");
+    const auto restoreRoute = qScopeGuard([] {
+        ipRoute({QStringLiteral("add"), QStringLiteral("255.255.255.255/32"), QStringLiteral("dev"),
+                 QStringLiteral("lo"), QStringLiteral("src"), QStringLiteral("127.0.0.1")});
+    });
     const QByteArray info = packet::makeRequest(packet::InfoRequest, packet::MainLength);
-    const qint64 failed = s.send(info, DeviceSocket::Broadcast, packet::DevicePort);
-    QVERIFY(ipRoute({QStringLiteral("add"), QStringLiteral("255.255.255.255/32"), QStringLiteral("dev"),
-                     QStringLiteral("lo"), QStringLiteral("src"), QStringLiteral("127.0.0.1")}));
-    QCOMPARE(failed, qint64(-1));
-    QVERIFY2(!s.hasError(), "a send that fails is that send's failure, not the socket's");
+    QCOMPARE(s.send(info, DeviceSocket::Broadcast, packet::DevicePort), qint64(-1));
 
-    // The next exchange, unicast to a device, goes out and its answer is read.
+    // The wait that follows runs out with the send's error still pending.
+    QElapsedTimer t;
+    t.start();
+    QVERIFY(!s.waitForDatagram(200, DeviceSocket::Broadcast));
+    QVERIFY2(t.elapsed() >= 190, "a wait after a failed send still waits");
+    QVERIFY2(!s.hasError(), "a send that fails is that send's failure, not the socket's");
+    QCOMPARE(s.localPort(), port);
+
+    // The next exchange, unicast to a device, goes out from the same socket
+    // and its answer is read.
     QCOMPARE(s.send(info, DeviceA, device.localPort()), qint64(packet::MainLength));
     QVERIFY(device.waitForReadyRead(1000));
     QHostAddress tool;
     quint16 toolPort = 0;
     QByteArray got(2048, '\0');
     QCOMPARE(device.readDatagram(got.data(), got.size(), &tool, &toolPort), qint64(packet::MainLength));
+    QCOMPARE(toolPort, port);
     device.writeDatagram(QByteArray("\x49\x00\x00", 3), tool, toolPort);
     QVERIFY2(s.waitForDatagram(500, DeviceA), "a failed send must not stop later reads");
     char buf[16] = {};
     QCOMPARE(s.read(buf, sizeof buf, DeviceA), qint64(3));
+    QVERIFY(!s.hasError());
 }
 
 void TestDeviceSocket::floodKeepsWaitsBounded_data()
