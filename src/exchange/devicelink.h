@@ -102,12 +102,18 @@ public:
     // the only senders to the broadcast address).
     qint64 sendTo(const QByteArray &request, std::uint32_t address, std::uint16_t port);
 
+    // Sends request as it is, whatever the send length: the search's and the
+    // on-line check's InfoRequests have lengths of their own.
+    qint64 sendWhole(const QByteArray &request, std::uint32_t address, std::uint16_t port);
+
     // Sends to the destination, waits up to 200 ms for an answer (nothing is
     // read) and starts the slot's 100 ms packet timer when one is named.
     bool SendPacket(const QByteArray &request, std::uint16_t port, exch::PacketSlot slot = exch::PacketSlot::None);
 
     // Waits up to ms for a datagram from the destination (or from anyone
-    // when the destination is the broadcast address).
+    // when the destination is the broadcast address) that a read would
+    // take: what the read rule drops is dropped here too and the wait goes
+    // on, so a copy or a scrap never ends a wait before the real answer.
     bool wait(int ms);
 
     // Reads one datagram from the destination into out, whole (up to
@@ -160,6 +166,9 @@ protected:
 
 private:
     QByteArray padded(const QByteArray &request) const;
+    // The read rule, besides the socket's sender check: a datagram shorter
+    // than a frame header is no reply, nor is a copy of an answer taken.
+    bool isNoReply(const char *data, qint64 size) const;
 
     DeviceSocket *m_socket = nullptr;
     std::uint32_t m_destination = 0;

@@ -41,23 +41,20 @@ Outcome checkOnline(DeviceLink &link, std::uint32_t address)
 {
     if (!aimAt(link, address))
         return {Status::NotDevice, {}};
-    DeviceSocket *socket = link.socket();
     // Only an answer to this request tells that the device is there now: a
     // DeviceInfo left waiting (a late or repeated answer to an earlier
     // check) would keep a device that has gone quiet "ON Line".
     link.discardPending();
-    if (!socket->hasError()) {
-        socket->send(packet::makeRequest(packet::InfoRequest, packet::MainLength), address, packet::DevicePort);
+    if (!link.socketFailed()) {
+        link.sendWhole(packet::makeRequest(packet::InfoRequest, packet::MainLength), address, packet::DevicePort);
         link.wait(OnlineWaitMs);
     }
-    if (socket->hasError())
+    if (link.socketFailed())
         return {Status::NoReply, {}};
     link.setMode(ReceiveMode::Strict);
-    QByteArray reply(link.readSize(), '\0');
-    const qint64 n = socket->read(reply.data(), reply.size(), address);
-    if (n <= 0)
+    QByteArray reply;
+    if (!link.readDatagram(&reply))
         return {Status::NoReply, {}};
-    reply.truncate(int(n));
     if (packet::isMessage(reply, packet::DeviceInfo))
         return {Status::Done, reply};
     return {Status::Refused, reply};

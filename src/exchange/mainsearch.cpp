@@ -18,19 +18,19 @@ constexpr int FirstWaitMs = 1000;
 constexpr int AddressEnd = 7; // the address is bytes 3..6
 
 // One read, a wait of firstWait ms, and when the read found nothing a wait
-// of secondWait ms and a second read: the reads of both phases.
-qint64 readTwice(DeviceLink &link, QByteArray &buffer, int firstWait, int secondWait)
+// of secondWait ms and a second read: the reads of both phases, by the
+// link's read rule.
+bool readTwice(DeviceLink &link, QByteArray *reply, int firstWait, int secondWait)
 {
-    DeviceSocket *socket = link.socket();
-    if (socket->hasError())
-        return -1;
-    qint64 n = socket->read(buffer.data(), buffer.size(), link.destination());
+    if (link.socketFailed())
+        return false;
+    bool got = link.readDatagram(reply);
     link.wait(firstWait);
-    if (n <= 0) {
+    if (!got) {
         link.wait(secondWait);
-        n = socket->read(buffer.data(), buffer.size(), link.destination());
+        got = link.readDatagram(reply);
     }
-    return n;
+    return got;
 }
 } // namespace
 
@@ -81,16 +81,12 @@ bool readDeviceInfo(const QByteArray &reply, SearchPhase phase, DeviceRow *row)
 bool queryDevice(DeviceLink &link, std::uint32_t address, std::uint16_t port, QByteArray *out)
 {
     link.setDestination(address);
-    link.socket()->send(packet::makeRequest(packet::InfoRequest, packet::TableQueryLength), address, port);
-    QByteArray buffer(packet::MainReadSize, '\0');
-    const qint64 n = readTwice(link, buffer, 200, 300);
-    if (n < 0)
-        return false;
-    buffer.truncate(int(n));
-    if (!packet::isMessage(buffer, packet::DeviceInfo))
+    link.sendWhole(packet::makeRequest(packet::InfoRequest, packet::TableQueryLength), address, port);
+    QByteArray reply;
+    if (!readTwice(link, &reply, 200, 300) || !packet::isMessage(reply, packet::DeviceInfo))
         return false;
     if (out)
-        *out = buffer;
+        *out = reply;
     return true;
 }
 
@@ -139,14 +135,13 @@ SearchResult searchDevices(DeviceLink &link, const SearchOptions &options, Searc
     link.wait(FirstWaitMs);
 
     // Broadcast phase: any device may answer.
-    QByteArray buffer(packet::ScanReadSize, '\0');
+    QByteArray datagram;
     for (int r = 0; r < Passes; ++r) {
-        const qint64 n = readTwice(link, buffer, 100, 200);
-        if (n < 0) {
+        if (!readTwice(link, &datagram, 100, 200)) {
             if (miss() > 19)
                 break;
         } else {
-            take(buffer.left(int(n)), SearchPhase::Broadcast);
+            take(datagram, SearchPhase::Broadcast);
         }
         if (progress)
             progress->stepDone(r, Passes);

@@ -150,6 +150,13 @@ qint64 DeviceSocket::read(char *buf, qint64 max, std::uint32_t from)
     return n;
 }
 
+const QByteArray *DeviceSocket::peek(std::uint32_t from)
+{
+    if (!popAcceptable(from, nullptr))
+        return nullptr;
+    return &m_queue.front().bytes;
+}
+
 void DeviceSocket::discardPending()
 {
     m_queue.clear();

@@ -51,6 +51,10 @@ public:
     // the rest of a longer datagram is lost); -1 when none is waiting.
     qint64 read(char *buf, qint64 max, std::uint32_t from);
 
+    // The datagram from `from` that the next read returns, left where it is;
+    // null when none is held (after a wait that found one, there is one).
+    const QByteArray *peek(std::uint32_t from);
+
     // Drops the datagrams waiting now (a flood for at most ReadBudgetMs).
     void discardPending();
 

@@ -52,6 +52,8 @@ private slots:
     void noReplyRule();
     void retryReportsOnce_data();
     void retryReportsOnce();
+    void waitSkipsWhatReadsDrop_data();
+    void waitSkipsWhatReadsDrop();
     void otherSenderDroppedWithinWait_data();
     void otherSenderDroppedWithinWait();
     void sendPacketWaitsThenStartsSlot_data();
@@ -129,7 +131,8 @@ void TestDeviceLink::readsWholeDatagrams()
     QSignalSpy gaveUp(&link, &DeviceLink::gaveUp);
     link.lastReply().fill('x');
     QCOMPARE(link.sendRaw(infoRequest(), packet::DevicePort), qint64(packet::MainLength));
-    QVERIFY2(link.wait(1000), "the device answers every InfoRequest");
+    // The device answers every InfoRequest; the wait ends only on a datagram the read takes.
+    QCOMPARE(link.wait(read ? 1000 : 300), read);
     QByteArray out;
     QCOMPARE(link.ReceivePacket(&out, true), read);
     if (!read) {
@@ -223,6 +226,48 @@ void TestDeviceLink::retryReportsOnce()
         QVERIFY(packet::isMessage(out, packet::LoginChallenge));
     else
         QVERIFY2(t.elapsed() >= 490 && t.elapsed() < 800, qPrintable(QString::number(t.elapsed())));
+}
+
+void TestDeviceLink::waitSkipsWhatReadsDrop_data()
+{
+    // "copy": the previous challenge came twice; else a datagram of these
+    // bytes from the device is waiting.
+    QTest::addColumn<QString>("junk");
+    QTest::newRow("a copy of the challenge taken") << QStringLiteral("copy");
+    QTest::newRow("an empty datagram") << QStringLiteral("hex:");
+    QTest::newRow("2 bytes") << QStringLiteral("1,0");
+}
+
+void TestDeviceLink::waitSkipsWhatReadsDrop()
+{
+    QFETCH(QString, junk);
+    DeviceLink link;
+    link.setDestination(fixture::Device);
+    QByteArray first;
+    if (junk == QLatin1String("copy")) {
+        hook(QStringLiteral("device 1,0,1 twice"));
+        link.sendRaw(loginRequest(), packet::DevicePort);
+        QVERIFY(link.wait(1000));
+        QVERIFY(link.ReceivePacket(&first, false));
+        QVERIFY(packet::isMessage(first, packet::LoginChallenge));
+        link.skipRepeatsOf(first);
+    } else {
+        const QString sent = m_emu->command(
+            QStringLiteral("send 127.0.0.2 30213 127.0.0.1 %1 %2").arg(link.socket()->localPort()).arg(junk));
+        QVERIFY2(sent.startsWith(QLatin1String("ok")), qPrintable(sent));
+    }
+
+    // The answer comes 80 ms late: nothing a read drops may end the wait first.
+    hook(QStringLiteral("device 1,0,1 delay 80"));
+    QElapsedTimer t;
+    t.start();
+    link.sendRaw(loginRequest(), packet::DevicePort);
+    QVERIFY2(link.wait(1000), "the late challenge ends the wait");
+    QVERIFY2(t.elapsed() >= 60, qPrintable(QStringLiteral("the wait ended after %1 ms").arg(t.elapsed())));
+    QByteArray second;
+    QVERIFY2(link.ReceivePacket(&second, false), "the wait ended on a datagram the read takes");
+    QVERIFY(packet::isMessage(second, packet::LoginChallenge));
+    QVERIFY(second != first);
 }
 
 void TestDeviceLink::otherSenderDroppedWithinWait_data()

@@ -46,6 +46,8 @@ private slots:
     void searchListsEachDeviceOnce();
     void onlineCheck_data();
     void onlineCheck();
+    void scrapBeforeTheInfo_data();
+    void scrapBeforeTheInfo();
     void probe_data();
     void probe();
     void defaults_data();
@@ -196,6 +198,38 @@ void TestMainOps::onlineCheck()
         QCOMPARE(exch::deviceInfoSerial(outcome.data), QStringLiteral("544152000002"));
 }
 
+void TestMainOps::scrapBeforeTheInfo_data()
+{
+    QTest::addColumn<bool>("tableQuery"); // else the on-line check
+    QTest::addColumn<QString>("scrap");
+    for (const bool table : {false, true}) {
+        const char *name = table ? "table query" : "on-line check";
+        QTest::addRow("%s, empty datagram first", name) << table << QStringLiteral("hex:");
+        QTest::addRow("%s, 2 bytes first", name) << table << QStringLiteral("73,0");
+    }
+}
+
+void TestMainOps::scrapBeforeTheInfo()
+{
+    QFETCH(bool, tableQuery);
+    QFETCH(QString, scrap);
+    EmulatorProcess emu;
+    QVERIFY2(emu.start({QStringLiteral("127.0.0.2")}), qPrintable(emu.errorString()));
+    // The scrap and the DeviceInfo come 50 ms after the request, one behind the other.
+    for (const QString &hook : {QStringLiteral("extra ") + scrap, QStringLiteral("delay 50")})
+        QCOMPARE(emu.command(QStringLiteral("hook 127.0.0.2 30213 73,0,0 ") + hook).left(2), QStringLiteral("ok"));
+    DeviceLink link;
+    QByteArray info;
+    if (tableQuery) {
+        QVERIFY2(exch::queryDevice(link, Device, packet::DevicePort, &info), "the scrap hid the DeviceInfo");
+    } else {
+        const exch::Outcome outcome = exch::checkOnline(link, Device);
+        QCOMPARE(outcome.status, exch::Status::Done);
+        info = outcome.data;
+    }
+    QCOMPARE(exch::deviceInfoSerial(info), QStringLiteral("544152000002"));
+}
+
 void TestMainOps::probe_data()
 {
     QTest::addColumn<std::uint32_t>("address");
@@ -251,6 +285,9 @@ void TestMainOps::defaults_data()
     QTest::newRow("shortest replies") << device + QStringLiteral(",replyLength=minimal") << QString() << "admin"
                                       << exch::Status::Done << 1;
     QTest::newRow("wrong password") << device << QString() << "nimda" << exch::Status::WrongPassword << 1;
+    QTest::newRow("challenge twice, answer 60 ms late")
+        << device << QStringLiteral("hook 127.0.0.2 30213 1,0,1 twice;hook 127.0.0.2 30213 1,0,8 delay 60") << "admin"
+        << exch::Status::Done << 1;
     QTest::newRow("blocked in place of the challenge")
         << device << QStringLiteral("hook 127.0.0.2 30213 1,0,1 replace 1,0,5,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16")
         << "admin" << exch::Status::Blocked << 0;
@@ -275,8 +312,8 @@ void TestMainOps::defaults()
     QFETCH(exch::Status, status);
     EmulatorProcess emu;
     QVERIFY2(emu.start({device}), qPrintable(emu.errorString()));
-    if (!hook.isEmpty())
-        QCOMPARE(emu.command(hook).left(2), QStringLiteral("ok"));
+    for (const QString &line : hook.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        QCOMPARE(emu.command(line).left(2), QStringLiteral("ok"));
     DeviceLink link;
     link.setDestination(Elsewhere); // defaults go to the device they name
     QSignalSpy gaveUp(&link, &DeviceLink::gaveUp);
@@ -299,6 +336,9 @@ void TestMainOps::defaults()
     // A silent device is reported once the last read has found nothing.
     const bool reported = !gaveUp.isEmpty() && gaveUp.last().at(0).toBool();
     QCOMPARE(reported, status == exch::Status::NoReply);
+    // Giving up stops every timer of the window: a device that answered must not cause it.
+    if (status == exch::Status::Done)
+        QVERIFY2(gaveUp.isEmpty(), "defaults done, but the link gave up on a read");
 }
 
 void TestMainOps::changeOfAddressIsBroadcast()
