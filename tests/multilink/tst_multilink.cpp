@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkInterface>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -25,6 +26,29 @@ QStringList fromEnvironment(const char *name)
 {
     return QString::fromLocal8Bit(qgetenv(name)).split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
+
+bool ipRoute(const QStringList &arguments)
+{
+    QProcess ip;
+    ip.start(QStringLiteral("ip"), QStringList{QStringLiteral("route")} + arguments);
+    return ip.waitForFinished(5000) && ip.exitStatus() == QProcess::NormalExit && ip.exitCode() == 0;
+}
+
+// A route that lasts for one test.
+struct RouteGuard
+{
+    QStringList route;
+    bool added = false;
+    explicit RouteGuard(const QStringList &r) : route(r)
+    {
+        added = route.isEmpty() || ipRoute(QStringList{QStringLiteral("add")} + route);
+    }
+    ~RouteGuard()
+    {
+        if (!route.isEmpty() && added)
+            ipRoute(QStringList{QStringLiteral("del")} + route);
+    }
+};
 
 // The broadcast InfoRequests a device received, from its wire record.
 QList<QByteArray> broadcastInfoRequests(const QString &record)
@@ -51,6 +75,7 @@ class TestMultiLink : public QObject
 private slots:
     void initTestCase();
     void init();
+    void searchReachesEveryLink_data();
     void searchReachesEveryLink();
     void scanListsEveryLinksDevices();
 
@@ -87,8 +112,21 @@ void TestMultiLink::init()
     QVERIFY(!enterTestFolder(m_dir).isEmpty());
 }
 
+void TestMultiLink::searchReachesEveryLink_data()
+{
+    QTest::addColumn<QStringList>("route");
+    QTest::newRow("no default route") << QStringList();
+    // A gateway behind tml2: the ordinary broadcast would leave by tml2, and
+    // tml2 still carries one copy only.
+    QTest::newRow("default route on tml2")
+        << QStringList{QStringLiteral("default"), QStringLiteral("dev"), QStringLiteral("tml2")};
+}
+
 void TestMultiLink::searchReachesEveryLink()
 {
+    QFETCH(QStringList, route);
+    const RouteGuard guard(route);
+    QVERIFY2(guard.added, "ip route add failed");
     QList<int> before;
     for (const QString &record : m_records)
         before << broadcastInfoRequests(record).size();
