@@ -46,8 +46,12 @@ trap cleanup EXIT
 trap 'exit 1' INT TERM
 
 ip link set lo up
-# d1 answers the copy it heard on tml4 from its address on tml1.
-sysctl -qw net.ipv4.conf.all.rp_filter=0 net.ipv4.conf.default.rp_filter=0 2>/dev/null || true
+# d1 answers the copy it heard on tml4 from its address on tml1: a strict
+# reverse-path filter (inherited from the host on some systems) would drop it.
+for f in all default; do
+    echo 0 >/proc/sys/net/ipv4/conf/$f/rp_filter 2>/dev/null || true
+    [ "$(cat /proc/sys/net/ipv4/conf/$f/rp_filter)" = 0 ] || { echo "cannot turn rp_filter off" >&2; exit 1; }
+done
 
 if ! ip link add tml1 type veth peer name tmp1 2>"$work/veth.err"; then
     if [ "$(id -u)" != 0 ]; then
