@@ -1,10 +1,13 @@
 #include "exchange/mainsearch.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <cstring>
 
 #include "exchange/devicelink.h"
 #include "link/addresstext.h"
+#include "link/broadcastlinks.h"
 #include "link/devicepacket.h"
 #include "link/devicesocket.h"
 
@@ -31,6 +34,20 @@ bool readTwice(DeviceLink &link, QByteArray *reply, int firstWait, int secondWai
         got = link.readDatagram(reply);
     }
     return got;
+}
+
+// The search's request to 255.255.255.255, out of every link that can
+// broadcast (see broadcastLinks); the ordinary way when there is none, or
+// when no copy could be sent. Returns the copies sent out of links.
+int broadcastRequest(DeviceSocket &socket, const QByteArray &request, std::uint16_t port)
+{
+    int copies = 0;
+    for (const int link : broadcastLinks())
+        if (socket.sendVia(request, DeviceSocket::Broadcast, port, link) >= 0)
+            ++copies;
+    if (copies == 0)
+        socket.send(request, DeviceSocket::Broadcast, port);
+    return copies;
 }
 } // namespace
 
@@ -101,11 +118,21 @@ SearchResult searchDevices(DeviceLink &link, const SearchOptions &options, Searc
         std::fill(last.begin(), last.begin() + RepeatBytes, '\0');
     };
 
+    // When the request went out of several links, a device that hears it on
+    // two of them answers twice, not always one answer right after the
+    // other: a reply equal to one already taken in this phase is dropped.
+    bool severalLinks = false;
+    QSet<QByteArray> heard;
+
     // A reply is listed unless it repeats the one taken just before.
     const auto take = [&](const QByteArray &reply, SearchPhase phase) {
         QByteArray key = reply.left(RepeatBytes);
         key.append(QByteArray(RepeatBytes - key.size(), '\0'));
-        const bool repeated = std::memcmp(key.constData(), last.constData(), RepeatBytes) == 0;
+        bool repeated = std::memcmp(key.constData(), last.constData(), RepeatBytes) == 0;
+        if (severalLinks && phase == SearchPhase::Broadcast) {
+            repeated = repeated || heard.contains(key);
+            heard.insert(key);
+        }
         if (!repeated)
             std::memcpy(last.data(), key.constData(), RepeatBytes);
         link.clearMisses();
@@ -129,7 +156,7 @@ SearchResult searchDevices(DeviceLink &link, const SearchOptions &options, Searc
     link.setSendLength(packet::MainLength);
     const QByteArray request =
         options.request.isEmpty() ? packet::makeRequest(packet::InfoRequest, packet::MainLength) : options.request;
-    link.socket()->send(request, DeviceSocket::Broadcast, options.port);
+    severalLinks = broadcastRequest(*link.socket(), request, options.port) > 1;
     if (progress)
         progress->phaseStarted(SearchPhase::Broadcast, Passes);
     link.wait(FirstWaitMs);

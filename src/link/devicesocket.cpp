@@ -1,6 +1,7 @@
 #include "link/devicesocket.h"
 
 #include <QHostAddress>
+#include <QNetworkDatagram>
 #include <QUdpSocket>
 
 #include <cerrno>
@@ -78,6 +79,16 @@ qint64 DeviceSocket::send(const char *data, qint64 len, std::uint32_t address, s
 {
     m_sending = true;
     const qint64 sent = m_socket->writeDatagram(data, len, QHostAddress(address), port);
+    m_sending = false;
+    return sent;
+}
+
+qint64 DeviceSocket::sendVia(const QByteArray &data, std::uint32_t address, std::uint16_t port, int interfaceIndex)
+{
+    QNetworkDatagram datagram(data, QHostAddress(address), port);
+    datagram.setInterfaceIndex(uint(interfaceIndex));
+    m_sending = true;
+    const qint64 sent = m_socket->writeDatagram(datagram);
     m_sending = false;
     return sent;
 }

@@ -43,6 +43,9 @@ public:
     {
         return send(data.constData(), data.size(), address, port);
     }
+    // The same out of one network interface (its index), whatever the
+    // routing table says: the limited broadcast needs no route then.
+    qint64 sendVia(const QByteArray &data, std::uint32_t address, std::uint16_t port, int interfaceIndex);
 
     // Waits up to ms milliseconds until a datagram from `from` is waiting.
     bool waitForDatagram(int ms, std::uint32_t from);

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <vector>
+
+// The network links a search's limited broadcast (255.255.255.255) goes
+// out of, by interface index: every IPv4 link that is up and can broadcast.
+//
+// Sent the ordinary way, the limited broadcast leaves by the one link the
+// routing table picks, and by none without a default route; so a laptop
+// with a cable to a device and a second network finds only one side, and
+// one without a gateway finds nothing. Loopback cannot broadcast and is
+// never listed: with no other link the list is empty, and the caller sends
+// the ordinary way (where loopback carries it if a route says so).
+std::vector<int> broadcastLinks();
