@@ -48,6 +48,12 @@ void MainWindow::deleteMonitorWindow()
     replayStopped();
 }
 
+void MainWindow::liveMonitoringStopped()
+{
+    if (monitorWindow)
+        monitorWindow->showStopped();
+}
+
 QString MainWindow::monitorLogPath() const
 {
     const QString name = settings.logFileName.isEmpty() ? tconf::defaultLogName() : settings.logFileName;
@@ -101,6 +107,7 @@ void MainWindow::ShowMonitor()
     replayStopped();
     StopPacketTimers();
     stopTimer(refreshTimer);
+    liveMonitoringStopped();
     if (!requireDevice())
         return;
 
@@ -273,7 +280,8 @@ void MainWindow::backgroundTick()
     const QString log = monitorLogPath();
     QString error;
     // Like the window's records, each one names its device in bytes 124..127.
-    if (monlog::appendRecord(log, monlog::logRecord(bytesOf(monitorBuffer)), &error)) {
+    if (monlog::appendRecord(log, monlog::logRecord(bytesOf(monitorBuffer)), &error,
+                             settingsFilePath(settingsFolder))) {
         backgroundWriteFailed = false;
         return;
     }

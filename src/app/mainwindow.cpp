@@ -94,6 +94,7 @@ void MainWindow::stopAllTimers()
     for (int *id : {&pingTimer, &backgroundTimer, &replayTimer, &refreshTimer})
         stopTimer(*id);
     StopPacketTimers();
+    liveMonitoringStopped();
 }
 
 void MainWindow::StopPacketTimers()

@@ -158,6 +158,9 @@ private:
 
     // ---- Live monitoring, background logging and replay (mainmonitor.cpp, mainreplay.cpp) ----
     void deleteMonitorWindow();
+    // The refresh has stopped: a monitor window left open must not go on
+    // calling the last values live.
+    void liveMonitoringStopped();
     // The monitor log as the program opens it ("monitor.log" when no name is set).
     QString monitorLogPath() const;
     // False, after telling the user, when path must not take monitor records

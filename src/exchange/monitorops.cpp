@@ -27,10 +27,32 @@ bool readReply(DeviceLink &link, const MonitorWaits &w, QByteArray *reply)
     return link.receiveOrRetry(reply, false, w.retryWait, true);
 }
 
+// Each login reads by its own miss rule, whatever the exchange before it
+// (the probe, an on-line check, a configuration read) left in the link: a
+// strict mode or a miss count past the limit taken over from there would
+// end monitoring at its first late datagram. Nor does its own strict retry
+// outlast it.
+class OwnMissRule
+{
+public:
+    explicit OwnMissRule(DeviceLink &link) : m_link(link)
+    {
+        m_link.setMode(ReceiveMode::Tolerant);
+        m_link.clearMisses();
+    }
+    ~OwnMissRule() { m_link.setMode(ReceiveMode::Tolerant); }
+    OwnMissRule(const OwnMissRule &) = delete;
+    OwnMissRule &operator=(const OwnMissRule &) = delete;
+
+private:
+    DeviceLink &m_link;
+};
+
 Outcome monitorLogin(DeviceLink &link, const QString &password, const MonitorWaits &w)
 {
     if (!link.destinationIsDevice())
         return {Status::NotDevice, {}};
+    const OwnMissRule rule(link);
     link.setSendLength(packet::MainLength);
     link.discardPending();
     link.SendPacket(packet::makeRequest(packet::LoginRequest, packet::MainLength), packet::MonitorPort);
@@ -66,7 +88,6 @@ Outcome monitorLogin(DeviceLink &link, const QString &password, const MonitorWai
 
 Outcome monitorFirstRecord(DeviceLink &link, const QString &password)
 {
-    link.clearMisses();
     return monitorLogin(link, password, {true, 1000, 500});
 }
 

@@ -22,10 +22,12 @@ namespace exch
 //                 on it), or a LoginAccepted too short to hold the whole record
 //                 (data: that datagram)
 //   NotDevice     the destination is no single device; nothing was sent
+// Each starts tolerant with missCount cleared, whatever the link held
+// before, and leaves the link tolerant.
 
-// "&Monitor": clears missCount; after each request a read and, when it found
-// nothing, strict mode, a wait of 1000 ms and a reported read; 500 ms before
-// the reply to the LoginResponse is read.
+// "&Monitor": after each request a read and, when it found nothing, strict
+// mode, a wait of 1000 ms and a reported read; 500 ms before the reply to
+// the LoginResponse is read.
 Outcome monitorFirstRecord(DeviceLink &link, const QString &password);
 
 // The refresh tick: a second (strict, reported) read after 500 ms only once
@@ -33,6 +35,6 @@ Outcome monitorFirstRecord(DeviceLink &link, const QString &password);
 // is read. NoReply is the tick that adds one to refreshMisses.
 Outcome monitorRefreshSample(DeviceLink &link, const QString &password, int refreshMisses);
 
-// Background logging's tick: as "&Monitor", without clearing missCount.
+// Background logging's tick: the waits and reads of "&Monitor".
 Outcome monitorBackgroundSample(DeviceLink &link, const QString &password);
 } // namespace exch

@@ -426,3 +426,9 @@ void Monitor::keyPressEvent(QKeyEvent *event)
     }
     QWidget::keyPressEvent(event);
 }
+
+void Monitor::showStopped()
+{
+    if (!replayMode)
+        textLabelMWFileR->setText(tr("Monitoring stopped"));
+}

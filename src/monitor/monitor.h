@@ -67,6 +67,9 @@ public:
     static QString noDeviceText();
     // The station entries of the last record (40 of 12 bytes).
     QByteArray stationEntries() const { return stationBuf; }
+    // The caller has stopped refreshing: the values on screen stay, but are
+    // no longer called live. The next live record calls them live again.
+    void showStopped();
 
 public slots:
     // MDat holds at least 1400 readable bytes: a monitor record with the

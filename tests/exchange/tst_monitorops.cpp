@@ -28,6 +28,14 @@ enum Kind
     Background
 };
 
+// What the exchange before the login left in the link.
+enum Left
+{
+    Clean,
+    Strict,  // a probe or an on-line check
+    GivenUp, // a failed strict read: tolerant, missCount past the limit
+};
+
 exch::Outcome run(Kind kind, DeviceLink &link, const QString &password, int refreshMisses)
 {
     switch (kind) {
@@ -96,7 +104,7 @@ void TestMonitorOps::monitorLogin_data()
     QTest::addColumn<QStringList>("setup");
     QTest::addColumn<QString>("password");
     QTest::addColumn<int>("refreshMisses");
-    QTest::addColumn<bool>("strictAtStart");
+    QTest::addColumn<int>("left");
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("responses");
     QTest::addColumn<QList<bool>>("expectedGaveUps");
@@ -116,58 +124,65 @@ void TestMonitorOps::monitorLogin_data()
     for (const auto &k : kinds) {
         // Answers at once: no wait is waited out.
         QTest::addRow("%s: accepted", k.name)
-            << int(k.kind) << none << admin << 0 << false << int(Status::Done) << 1 << quiet << 0 << 190;
-        QTest::addRow("%s: wrong password", k.name) << int(k.kind) << none << QStringLiteral("nimda") << 0 << false
+            << int(k.kind) << none << admin << 0 << int(Clean) << int(Status::Done) << 1 << quiet << 0 << 190;
+        QTest::addRow("%s: wrong password", k.name) << int(k.kind) << none << QStringLiteral("nimda") << 0 << int(Clean)
                                                     << int(Status::WrongPassword) << 1 << quiet << 0 << 190;
         QTest::addRow("%s: device blocked", k.name)
-            << int(k.kind) << QStringList{QStringLiteral("block 127.0.0.2")} << admin << 0 << false
+            << int(k.kind) << QStringList{QStringLiteral("block 127.0.0.2")} << admin << 0 << int(Clean)
             << int(Status::Blocked) << 1 << quiet << 0 << 190;
         QTest::addRow("%s: blocked in place of the challenge", k.name)
             << int(k.kind) << QStringList{login + QStringLiteral("replace hex:010005") + QString(32, QLatin1Char('4'))}
-            << admin << 0 << false << int(Status::Blocked) << 0 << quiet << 0 << 190;
+            << admin << 0 << int(Clean) << int(Status::Blocked) << 0 << quiet << 0 << 190;
         QTest::addRow("%s: a record in place of the challenge", k.name)
-            << int(k.kind) << QStringList{login + QStringLiteral("replace 1,0,6,1,2,3")} << admin << 0 << false
+            << int(k.kind) << QStringList{login + QStringLiteral("replace 1,0,6,1,2,3")} << admin << 0 << int(Clean)
             << int(Status::Refused) << 0 << quiet << 0 << 190;
         QTest::addRow("%s: wrong password in place of the challenge", k.name)
-            << int(k.kind) << QStringList{login + QStringLiteral("replace 1,0,4")} << admin << 0 << false
+            << int(k.kind) << QStringList{login + QStringLiteral("replace 1,0,4")} << admin << 0 << int(Clean)
             << int(Status::Refused) << 0 << quiet << 0 << 190;
         QTest::addRow("%s: garbage after the digest", k.name)
-            << int(k.kind) << QStringList{response + QStringLiteral("replace 7,7,7")} << admin << 0 << false
+            << int(k.kind) << QStringList{response + QStringLiteral("replace 7,7,7")} << admin << 0 << int(Clean)
             << int(Status::Refused) << 1 << quiet << 0 << 190;
         // The copy of the challenge is no answer to the digest: the record is.
         QTest::addRow("%s: challenge twice, record 60 ms late", k.name)
             << int(k.kind) << QStringList{login + QStringLiteral("twice"), response + QStringLiteral("delay 60")}
             << admin << 0 << false << int(Status::Done) << 1 << quiet << 50 << 250;
         QTest::addRow("%s: record cut short", k.name)
-            << int(k.kind) << QStringList{response + QStringLiteral("length 1202")} << admin << 0 << false
+            << int(k.kind) << QStringList{response + QStringLiteral("length 1202")} << admin << 0 << int(Clean)
             << int(Status::NoReply) << 1 << quiet << 0 << 190;
     }
     // Silent devices: the waits and second reads of each login.
-    QTest::newRow("show: silent") << int(Show) << QStringList{login + QStringLiteral("drop")} << admin << 0 << false
-                                  << int(Status::NoReply) << 0 << QList<bool>{true} << 1390 << 1700;
+    QTest::newRow("show: silent") << int(Show) << QStringList{login + QStringLiteral("drop")} << admin << 0
+                                  << int(Clean) << int(Status::NoReply) << 0 << QList<bool>{true} << 1390 << 1700;
     QTest::newRow("show: silent after the challenge")
-        << int(Show) << QStringList{response + QStringLiteral("drop")} << admin << 0 << false << int(Status::NoReply)
-        << 1 << QList<bool>{true} << 1690 << 2000;
+        << int(Show) << QStringList{response + QStringLiteral("drop")} << admin << 0 << int(Clean)
+        << int(Status::NoReply) << 1 << QList<bool>{true} << 1690 << 2000;
     QTest::newRow("show: the record in the second read")
-        << int(Show) << QStringList{response + QStringLiteral("delay 900")} << admin << 0 << false << int(Status::Done)
-        << 1 << quiet << 890 << 1150;
+        << int(Show) << QStringList{response + QStringLiteral("delay 900")} << admin << 0 << int(Clean)
+        << int(Status::Done) << 1 << quiet << 890 << 1150;
     QTest::newRow("refresh: silent, fewer than 3 misses")
-        << int(Refresh) << QStringList{login + QStringLiteral("drop")} << admin << 2 << false << int(Status::NoReply)
-        << 0 << quiet << 390 << 600;
+        << int(Refresh) << QStringList{login + QStringLiteral("drop")} << admin << 2 << int(Clean)
+        << int(Status::NoReply) << 0 << quiet << 390 << 600;
     QTest::newRow("refresh: silent, 3 misses")
-        << int(Refresh) << QStringList{login + QStringLiteral("drop")} << admin << 3 << false << int(Status::NoReply)
-        << 0 << QList<bool>{true} << 890 << 1150;
+        << int(Refresh) << QStringList{login + QStringLiteral("drop")} << admin << 3 << int(Clean)
+        << int(Status::NoReply) << 0 << QList<bool>{true} << 890 << 1150;
     QTest::newRow("refresh: silent after the challenge, 3 misses")
-        << int(Refresh) << QStringList{response + QStringLiteral("drop")} << admin << 3 << false << int(Status::NoReply)
-        << 1 << QList<bool>{true} << 890 << 1150;
-    QTest::newRow("refresh: silent, strict at the start")
-        << int(Refresh) << QStringList{login + QStringLiteral("drop")} << admin << 0 << true << int(Status::NoReply)
-        << 0 << QList<bool>{false} << 390 << 600;
+        << int(Refresh) << QStringList{response + QStringLiteral("drop")} << admin << 3 << int(Clean)
+        << int(Status::NoReply) << 1 << QList<bool>{true} << 890 << 1150;
+    // Each login reads by its own rule, whatever the link was left in.
+    QTest::newRow("refresh: silent, the link left strict")
+        << int(Refresh) << QStringList{login + QStringLiteral("drop")} << admin << 0 << int(Strict)
+        << int(Status::NoReply) << 0 << quiet << 390 << 600;
+    QTest::newRow("refresh: silent, the link left given up")
+        << int(Refresh) << QStringList{login + QStringLiteral("drop")} << admin << 0 << int(GivenUp)
+        << int(Status::NoReply) << 0 << quiet << 390 << 600;
     QTest::newRow("background: silent") << int(Background) << QStringList{login + QStringLiteral("drop")} << admin << 0
-                                        << false << int(Status::NoReply) << 0 << QList<bool>{true} << 1390 << 1700;
-    QTest::newRow("background: silent after the challenge, strict at the start")
-        << int(Background) << QStringList{response + QStringLiteral("drop")} << admin << 0 << true
-        << int(Status::NoReply) << 1 << QList<bool>{false, true} << 1690 << 2000;
+                                        << int(Clean) << int(Status::NoReply) << 0 << QList<bool>{true} << 1390 << 1700;
+    QTest::newRow("background: silent after the challenge, the link left strict")
+        << int(Background) << QStringList{response + QStringLiteral("drop")} << admin << 0 << int(Strict)
+        << int(Status::NoReply) << 1 << QList<bool>{true} << 1690 << 2000;
+    QTest::newRow("background: a late challenge, the link left strict")
+        << int(Background) << QStringList{login + QStringLiteral("delay 600")} << admin << 0 << int(Strict)
+        << int(Status::Done) << 1 << quiet << 590 << 1000;
 }
 
 void TestMonitorOps::monitorLogin()
@@ -176,7 +191,7 @@ void TestMonitorOps::monitorLogin()
     QFETCH(QStringList, setup);
     QFETCH(QString, password);
     QFETCH(int, refreshMisses);
-    QFETCH(bool, strictAtStart);
+    QFETCH(int, left);
     QFETCH(int, status);
     QFETCH(int, responses);
     QFETCH(QList<bool>, expectedGaveUps);
@@ -191,7 +206,9 @@ void TestMonitorOps::monitorLogin()
     DeviceLink link;
     link.setDestination(fixture::Device);
     link.setSendLength(packet::FirmwarePacketLength);
-    link.setMode(strictAtStart ? exch::ReceiveMode::Strict : exch::ReceiveMode::Tolerant);
+    link.setMode(left == Strict ? exch::ReceiveMode::Strict : exch::ReceiveMode::Tolerant);
+    if (left == GivenUp)
+        link.setMissCount(exch::MissLimit + 1);
     QSignalSpy gaveUp(&link, &DeviceLink::gaveUp);
     QElapsedTimer t;
     t.start();
@@ -201,6 +218,7 @@ void TestMonitorOps::monitorLogin()
     QCOMPARE(int(o.status), status);
     QCOMPARE(gaveUps(gaveUp), expectedGaveUps);
     QVERIFY2(took >= minMs && took < maxMs, qPrintable(QStringLiteral("the login took %1 ms").arg(took)));
+    QVERIFY2(!link.strict(), "no login leaves its strict retry to the next exchange");
     if (o.status == Status::Done) {
         QCOMPARE(o.data.size(), packet::ImageSize);
         QCOMPARE(o.data.mid(5, 6), Serial);

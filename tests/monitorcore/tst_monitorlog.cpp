@@ -105,6 +105,13 @@ void TestMonitorLog::appendRefuses_data()
     QTest::newRow("a pipe") << QStringLiteral("fifo") << QStringLiteral("isn't valid monitor log file.");
     QTest::newRow("a dangling link") << QStringLiteral("link") << QStringLiteral("isn't valid monitor log file.");
     QTest::newRow("a missing folder") << QStringLiteral("nofolder") << QStringLiteral("can't be written.");
+    // Sized as a whole record, which no size check tells from a log.
+    QTest::newRow("the settings file, 128 bytes")
+        << QStringLiteral("settings") << QStringLiteral("isn't valid monitor log file.");
+    QTest::newRow("a link to the settings file")
+        << QStringLiteral("settingslink") << QStringLiteral("isn't valid monitor log file.");
+    QTest::newRow("a scan table name, 128 bytes")
+        << QStringLiteral("table") << QStringLiteral("isn't valid monitor log file.");
 }
 
 void TestMonitorLog::appendRefuses()
@@ -122,12 +129,21 @@ void TestMonitorLog::appendRefuses()
         QVERIFY(QFile::link(path(QStringLiteral("elsewhere.log")), target));
     } else if (kind == QStringLiteral("nofolder")) {
         target = path(QStringLiteral("no/such/folder.log"));
+    } else if (kind == QStringLiteral("settings") || kind == QStringLiteral("table")) {
+        target = path(kind == QStringLiteral("table") ? QStringLiteral("addresses.dat") : QStringLiteral("tconf.ini"));
+        before = QByteArray(monlog::RecordSize, 's');
+        writeFile(target, before);
+    } else if (kind == QStringLiteral("settingslink")) {
+        before = QByteArray(monlog::RecordSize, 's');
+        writeFile(path(QStringLiteral("tconf.ini")), before);
+        QVERIFY(QFile::link(path(QStringLiteral("tconf.ini")), target));
     } else {
         before = QByteArray(kind.toInt(), 'k');
         writeFile(target, before);
     }
     QString error;
-    QVERIFY2(!monlog::appendRecord(target, numbered(1), &error), "only an empty file or a valid log grows");
+    QVERIFY2(!monlog::appendRecord(target, numbered(1), &error, path(QStringLiteral("tconf.ini"))),
+             "only an empty file or a valid log grows");
     QVERIFY2(error.startsWith(QStringLiteral("File ") + target + QLatin1Char('\n')) && error.endsWith(message),
              qPrintable(error));
     if (!before.isEmpty())

@@ -84,13 +84,20 @@ inline void chooseLog(const QString &path)
     whenShown<QFileDialog>(QStringLiteral("Open file"), [path](QFileDialog *files) { chooseFile(files, path); });
 }
 
-// Makes the emulated device the current one through a typed address and the
-// probe; the on-line checks are stopped and the link left tolerant, so that
-// a test decides alone what the link's reads meet.
-inline bool connectDevice(MainWindow &w)
+// Makes the emulated device the current one as the user does: the address
+// typed (its on-line checks start) and the plug button's probe. The link is
+// left as they leave it.
+inline bool typeAndProbeDevice(MainWindow &w)
 {
     MainWindowWidgets::find<QLineEdit>(w, "lineEditMW1")->setText(deviceText());
-    if (!w.ConnectToIP() || Access::tableMode(w))
+    return w.ConnectToIP() && !Access::tableMode(w) && Access::pingTimer(w) != MainWindow::NoTimer;
+}
+
+// The same, then the on-line checks are stopped and the link left tolerant,
+// so that a test decides alone what the link's reads meet.
+inline bool connectDevice(MainWindow &w)
+{
+    if (!typeAndProbeDevice(w))
         return false;
     w.TimeOut(Access::pingTimer(w));
     Access::link(w).setMode(exch::ReceiveMode::Tolerant);
@@ -136,6 +143,15 @@ inline QStringList loggedTexts(const Monitor &m)
     for (const char *bar : {"textLabelSig", "textLabelNoi", "textLabelQua"})
         out << label(m, bar);
     return out;
+}
+
+inline QString liveText()
+{
+    return QStringLiteral("Real time monitoring...");
+}
+inline QString stoppedText()
+{
+    return QStringLiteral("Monitoring stopped");
 }
 
 inline qint64 logRecords(const QString &path)

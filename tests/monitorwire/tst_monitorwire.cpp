@@ -10,6 +10,8 @@
 #include <QWindow>
 
 #include "dialogs/badpasw.h"
+#include "dialogs/infomessage.h"
+#include "dialogs/iptable.h"
 #include "dialogs/preferences.h"
 #include "monitor/core/ratemeter.h"
 #include "monitorwirefixture.h"
@@ -69,12 +71,18 @@ private slots:
     void refreshEnds_data();
     void refreshEnds();
     void refreshStaysWithItsDevice();
+    void oneMissKeepsMonitoring_data();
+    void oneMissKeepsMonitoring();
+    void stoppedMonitoringIsNotShownLive_data();
+    void stoppedMonitoringIsNotShownLive();
     void logNeverGoesIntoTheSettingsFile();
     void backgroundLogging();
     void backgroundWaitsForADevice();
     void backgroundOutcomes_data();
     void backgroundOutcomes();
     void backgroundEndsWithASilentDevice();
+    void oneLateSampleKeepsLogging();
+    void backgroundNeverLogsIntoTheSettingsFile();
     void replayRefusesBadFiles_data();
     void replayRefusesBadFiles();
     void replayFileShrinksOrGoes();
@@ -375,8 +383,9 @@ void TestMonitorWire::refreshEnds_data()
     QTest::newRow("garbage for good") << QStringList{QStringLiteral("hook 127.0.0.2 monitor 1,0,3 replace 7,7,7 "
                                                                     "count=all")}
                                       << false << unexpected << false << true << false;
-    QTest::newRow("silent while the link is strict")
-        << QStringList{QStringLiteral("hook 127.0.0.2 monitor 1,0,1 drop count=all")} << true << QString() << false
+    // The refresh reads by its own rule, whatever the exchange before it left in the link.
+    QTest::newRow("silent, the link left strict before")
+        << QStringList{QStringLiteral("hook 127.0.0.2 monitor 1,0,1 drop count=all")} << true << noReplyText() << false
         << true << false;
 }
 
@@ -430,6 +439,95 @@ void TestMonitorWire::refreshEnds()
         QCOMPARE(mostMisses, 3);
     if (!windowKept)
         QVERIFY(Access::devicePassword(w).isEmpty());
+    // A window left open never calls the last values live once the refresh has stopped.
+    if (windowKept)
+        QCOMPARE(label(*Access::monitorWindow(w), "textLabelMWFileR"), keepsRunning ? liveText() : stoppedText());
+}
+
+void TestMonitorWire::oneMissKeepsMonitoring_data()
+{
+    QTest::addColumn<QString>("hook");
+    QTest::newRow("a refresh dropped") << QStringLiteral("hook 127.0.0.2 monitor 1,0,1 drop");
+    QTest::newRow("a refresh answered late") << QStringLiteral("hook 127.0.0.2 monitor 1,0,3 delay 700");
+}
+
+void TestMonitorWire::oneMissKeepsMonitoring()
+{
+    QFETCH(QString, hook);
+    QVERIFY(writeSettings({}));
+    EmulatorProcess emu;
+    QVERIFY2(emu.start({deviceText()}), qPrintable(emu.errorString()));
+    MainWindow w;
+    // The link as the probe and the on-line checks of a typed address leave it: strict.
+    QVERIFY(typeAndProbeDevice(w));
+    MainWindowWidgets::find<QSpinBox>(w, "spinBoxRefr")->setValue(1);
+    answerPassword(QStringLiteral("admin"));
+    w.ShowMonitor();
+    Monitor *m = Access::monitorWindow(w);
+    QVERIFY(m && m->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!emu.requests(73, 0, packet::DevicePort).isEmpty(), 3000);
+    QVERIFY2(command(emu, hook), qPrintable(hook));
+
+    int mostMisses = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 8000 && Access::refreshTimer(w) != MainWindow::NoTimer) {
+        QTest::qWait(20);
+        mostMisses = std::max(mostMisses, Access::refreshMisses(w));
+        if (mostMisses > 0 && Access::refreshMisses(w) == 0)
+            break;
+    }
+    QVERIFY2(Access::refreshTimer(w) != MainWindow::NoTimer, "one missed refresh does not end live monitoring");
+    QCOMPARE(mostMisses, 1);
+    QCOMPARE(Access::refreshMisses(w), 0);
+    QVERIFY2(Access::pingTimer(w) != MainWindow::NoTimer, "nor the on-line checks");
+    QCOMPARE(mainErrorText(w), QString());
+    QCOMPARE(label(*m, "textLabelMWFileR"), liveText());
+}
+
+void TestMonitorWire::stoppedMonitoringIsNotShownLive_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Scan") << QStringLiteral("scan");
+    QTest::newRow("Configure, then Cancel") << QStringLiteral("configure");
+    QTest::newRow("Monitor, then Cancel") << QStringLiteral("monitor");
+    QTest::newRow("Firmware, then no file") << QStringLiteral("firmware");
+}
+
+void TestMonitorWire::stoppedMonitoringIsNotShownLive()
+{
+    QFETCH(QString, command);
+    QVERIFY(writeSettings({}));
+    EmulatorProcess emu;
+    QVERIFY2(emu.start({deviceText()}), qPrintable(emu.errorString()));
+    MainWindow w;
+    QVERIFY(typeAndProbeDevice(w));
+    MainWindowWidgets::find<QSpinBox>(w, "spinBoxRefr")->setValue(1);
+    answerPassword(QStringLiteral("admin"));
+    w.ShowMonitor();
+    QPointer<Monitor> m = Access::monitorWindow(w);
+    QVERIFY(m && m->isVisible());
+
+    if (command == QLatin1String("scan")) {
+        w.Scan();
+    } else if (command == QLatin1String("configure")) {
+        cancelPassword();
+        w.Configure();
+    } else if (command == QLatin1String("monitor")) {
+        cancelPassword();
+        w.ShowMonitor();
+    } else {
+        whenShown<InfoMessage>(QStringLiteral("info"), [](InfoMessage *q) { q->pushButtonInf1->click(); });
+        whenShown<QFileDialog>(QStringLiteral("Open file"), [](QFileDialog *files) { files->reject(); });
+        w.Firmware();
+    }
+    QCOMPARE(Access::refreshTimer(w), MainWindow::NoTimer);
+    const int logins = emu.requests(1, 1, packet::MonitorPort).size();
+    QTest::qWait(1500);
+    QCOMPARE(emu.requests(1, 1, packet::MonitorPort).size(), logins);
+    // Closed, or saying that its values are no longer live.
+    if (m && m->isVisible())
+        QCOMPARE(label(*m, "textLabelMWFileR"), stoppedText());
 }
 
 void TestMonitorWire::refreshStaysWithItsDevice()
@@ -646,6 +744,61 @@ void TestMonitorWire::backgroundEndsWithASilentDevice()
     QTest::qWait(2000);
     QCOMPARE(logRecords(log), records);
     QCOMPARE(emu.record().size(), requests);
+}
+
+void TestMonitorWire::oneLateSampleKeepsLogging()
+{
+    Options options;
+    options.background = true;
+    options.useLog = false;
+    QVERIFY(writeSettings(options));
+    EmulatorProcess emu;
+    QVERIFY2(emu.start({deviceText()}), qPrintable(emu.errorString()));
+    MainWindow w;
+    QVERIFY(typeAndProbeDevice(w)); // the link left strict
+    const QString log = QDir(m_folder).filePath(QStringLiteral("monitor.log"));
+    acceptPreferences();
+    answerPassword(QStringLiteral("admin"));
+    w.Settings();
+    QTRY_VERIFY_WITH_TIMEOUT(logRecords(log) >= 1, 4000);
+
+    // The challenge comes after the first read: the second read takes it.
+    QVERIFY(command(emu, QStringLiteral("hook 127.0.0.2 monitor 1,0,1 delay 600")));
+    const qint64 records = logRecords(log);
+    QTRY_VERIFY_WITH_TIMEOUT(logRecords(log) >= records + 3, 8000);
+    QVERIFY2(Access::backgroundTimer(w) != MainWindow::NoTimer, "one late sample does not end background logging");
+    QVERIFY2(Access::pingTimer(w) != MainWindow::NoTimer, "nor the on-line checks");
+    QCOMPARE(mainErrorText(w), QString());
+    QCOMPARE(QFileInfo(log).size() % monlog::RecordSize, 0);
+}
+
+void TestMonitorWire::backgroundNeverLogsIntoTheSettingsFile()
+{
+    Options options;
+    options.background = true;
+    options.useLog = false;
+    QVERIFY(writeSettings(options));
+    EmulatorProcess emu;
+    QVERIFY2(emu.start({deviceText()}), qPrintable(emu.errorString()));
+    MainWindow w;
+    QVERIFY(connectDevice(w));
+    acceptPreferences();
+    answerPassword(QStringLiteral("admin"));
+    w.Settings();
+    QTRY_VERIFY_WITH_TIMEOUT(logRecords(QStringLiteral("monitor.log")) >= 1, 4000);
+
+    // The settings file is edited by hand to name itself as the log (128
+    // bytes long, a whole "record"); the scan table dialog reads it again.
+    options.logName = QStringLiteral("./").repeated(15) + QStringLiteral("/tconf.ini");
+    QVERIFY(writeSettings(options));
+    const QByteArray settingsBefore = fileBytes(QStringLiteral("tconf.ini"));
+    QCOMPARE(settingsBefore.size(), monlog::RecordSize);
+    w.showIPtable();
+    Access::scanTableDialog(w)->hide();
+    emu.clearRecord();
+    QTRY_VERIFY_WITH_TIMEOUT(emu.requests(1, 3).size() >= 2, 5000);
+    QCOMPARE(fileBytes(QStringLiteral("tconf.ini")), settingsBefore);
+    QCOMPARE(mainErrorText(w), QStringLiteral("File %1\nisn't valid monitor log file.").arg(options.logName));
 }
 
 void TestMonitorWire::replayRefusesBadFiles_data()

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "link/settingsrecord.h"
 #include "monitor/core/monitorrecord.h"
 
 namespace monlog
@@ -44,10 +45,17 @@ QByteArray logRecord(const unsigned char *monitorRecord)
     return record;
 }
 
-bool appendRecord(const QString &path, const QByteArray &record, QString *error)
+bool appendRecord(const QString &path, const QByteArray &record, QString *error, const QString &settingsPath)
 {
     if (record.size() != RecordSize) {
         setError(error, tr("File %1\ncan't be written.").arg(path));
+        return false;
+    }
+    // Every writer, not only the callers that check their log name first: a
+    // settings file whose size happens to be a whole number of records
+    // would otherwise grow by a record at every sample.
+    if (!usableLogFile(path, settingsPath.isEmpty() ? settingsFilePath() : settingsPath)) {
+        setError(error, notALog(path));
         return false;
     }
     const QFileInfo info(path);

@@ -21,10 +21,13 @@ QByteArray logRecord(const unsigned char *monitorRecord);
 
 // Appends one record to the file at path. Only a file that does not exist
 // yet, an empty file or a valid log (a whole number of records) is written
-// to, never a folder, a device or a pipe. A failed write takes back what it
-// wrote, so the log never ends in part of a record. On failure returns false
-// with a message for the user.
-bool appendRecord(const QString &path, const QByteArray &record, QString *error);
+// to, never a folder, a device or a pipe, and never the settings file at
+// settingsPath ("tconf.ini" in the working directory when empty) or a file
+// named like a settings file or a scan table, by whatever name or link. A
+// failed write takes back what it wrote, so the log never ends in part of a
+// record. On failure returns false with a message for the user.
+bool appendRecord(const QString &path, const QByteArray &record, QString *error,
+                  const QString &settingsPath = QString());
 
 // The number of records of a log that can be replayed: a regular file whose
 // size is above 0 and a multiple of 128. Otherwise -1 and a message.
