@@ -9,6 +9,7 @@
 #include "config/tconf.h"
 #include "dialogs/messageerr.h"
 #include "editorfixture.h"
+#include "support/dialogwatch.h"
 
 using Action = std::function<void(TConf &)>;
 
@@ -37,8 +38,13 @@ class TestStoreRules : public QObject
     Q_OBJECT
 
 private slots:
+    void init() { dialogs.start(); }
+    void cleanup() { dialogs.stop(); }
     void storesThatPass_data();
     void storesThatPass();
+
+private:
+    UnexpectedDialogGuard dialogs;
 };
 
 void TestStoreRules::storesThatPass_data()
