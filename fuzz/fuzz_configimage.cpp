@@ -143,7 +143,7 @@ void tarvFuzzOne(const std::uint8_t *data, std::size_t size)
     encodeImage(again, block, twice.data());
     fuzzCheck(twice == encoded, "decode(encode(x)) == x");
 
-    // What fuzzConfigImage runs unchecked, with its checks.
+    // What fuzzConfigImage (entries/configentries.h) runs unchecked, with its checks.
     checkTexts(record, image.data());
 }
 

@@ -6,6 +6,7 @@
 
 #include "exchange/firmwarefile.h"
 #include "firmware/firmwarefixture.h"
+#include "fuzz/entries/firmwareentries.h"
 
 using firmware::FileError;
 
@@ -55,7 +56,8 @@ void tarvFuzzOne(const std::uint8_t *data, std::size_t size)
 {
     // The reader's own promises (an accepted file fits the buffer and the
     // packet count, every packet is whole, a refusal names its reason).
-    firmwareFuzzOne(data, size);
+    if (const char *broken = firmwareBrokenPromise(data, size))
+        fuzzCheck(false, broken);
 
     const QByteArray bytes = fuzzBytes(data, size);
     const FileError expected = expectedError(data, size);

@@ -1,6 +1,7 @@
 // A monitor record as a monitor login or refresh delivers it: the window's
 // texts, the ARP and station tables, the address overlay and the log record
-// made of it. This runs what fuzzMonitorRecord runs, with checks.
+// made of it. This runs what fuzzMonitorRecord (entries/monitorentries.h)
+// runs, with checks.
 #include "fuzzsupport.h"
 
 #include <algorithm>

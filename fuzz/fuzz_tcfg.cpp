@@ -8,6 +8,7 @@
 
 #include "config/core/configimage.h"
 #include "config/core/tcfgfile.h"
+#include "fuzz/entries/configentries.h"
 
 namespace
 {
@@ -67,7 +68,7 @@ void tarvFuzzOne(const std::uint8_t *data, std::size_t size)
     if (readError == tcfg::Error::WrongSize)
         fuzzCheck(detail == QString::number(size), "a wrong size is told with the file's size");
 
-    fuzzCheck(tcfg::fuzzTcfg(data, size) == 0, "the codec's own entry");
+    fuzzCheck(fuzzTcfg(data, size) == 0, "the whole pass the tests run");
     if (!decoded)
         return;
 

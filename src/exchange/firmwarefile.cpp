@@ -4,7 +4,6 @@
 #include <QIODevice>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "link/devicepacket.h"
 
@@ -188,24 +187,4 @@ bool readFirmwareFile(QIODevice *device, const QString &fileName, FirmwareFile *
         return finish(FileError::TooLarge, {}, fileName, out, message, error);
     bytes.truncate(total);
     return readFirmwareFile(bytes, fileName, out, message, error);
-}
-
-int firmwareFuzzOne(const std::uint8_t *data, std::size_t size)
-{
-    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    FirmwareFile file;
-    QString message;
-    if (!readFirmwareFile(bytes, QStringLiteral("fuzz.bin"), &file, &message)) {
-        if (message.isEmpty())
-            std::abort();
-        return 0;
-    }
-    // What the upload relies on for an accepted file.
-    if (file.bytes.size() > firmware::BufferSize || file.packetCount() < 1 ||
-        file.packetCount() > firmware::MaxPackets || file.loginBytes().size() != 8)
-        std::abort();
-    for (int k = 0; k < file.packetCount(); ++k)
-        if (file.packetData(k).size() != firmware::PacketDataSize)
-            std::abort();
-    return 0;
 }

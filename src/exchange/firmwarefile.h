@@ -81,7 +81,3 @@ bool readFirmwareFile(const QByteArray &bytes, const QString &fileName, Firmware
 // is refused before any of it is read.
 bool readFirmwareFile(QIODevice *device, const QString &fileName, FirmwareFile *out, QString *message,
                       firmware::FileError *error = nullptr);
-
-// Fuzzing entry: runs the reader over arbitrary bytes and checks what it
-// accepts (aborts on a broken promise). Returns 0, as libFuzzer expects.
-int firmwareFuzzOne(const std::uint8_t *data, std::size_t size);

@@ -19,6 +19,7 @@
 #include "configcore/scratchfs.h"
 #include "emulator/deviceimages.h"
 #include "emulator/emulatorbytes.h"
+#include "fuzz/entries/configentries.h"
 
 using namespace configimage;
 using Image = std::array<std::uint8_t, Size>;
@@ -897,7 +898,7 @@ void TestConfigCore::tcfgFullDisk()
 void TestConfigCore::fuzzEntries()
 {
     QCOMPARE(fuzzConfigImage(nullptr, 0), 0);
-    QCOMPARE(tcfg::fuzzTcfg(nullptr, 0), 0);
+    QCOMPARE(fuzzTcfg(nullptr, 0), 0);
     QRandomGenerator random(17);
     for (int round = 0; round < 200; ++round) {
         std::vector<std::uint8_t> data(size_t(random.bounded(2200)));
@@ -908,7 +909,7 @@ void TestConfigCore::fuzzEntries()
         if (round % 4 == 1)
             data.resize(tcfg::FileSize);
         QCOMPARE(fuzzConfigImage(data.data(), data.size()), 0);
-        QCOMPARE(tcfg::fuzzTcfg(data.data(), data.size()), 0);
+        QCOMPARE(fuzzTcfg(data.data(), data.size()), 0);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "exchange/firmwarefile.h"
 #include "exchange/firmwareops.h"
 #include "firmware/firmwarefixture.h"
+#include "fuzz/entries/firmwareentries.h"
 
 using firmware::FileError;
 
@@ -200,8 +201,8 @@ void TestFirmwareFile::packets()
 
 void TestFirmwareFile::fuzzEntryHoldsOnOddInput()
 {
-    // The fuzzer's entry aborts when the reader breaks a promise; run it on
-    // the edges above and on noise around a good header.
+    // The fuzzer's promise check names the promise the reader broke; run it
+    // on the edges above and on noise around a good header.
     QRandomGenerator random(16);
     const QByteArray good = fwfixture::makeFile(3000);
     for (int i = 0; i < 2000; ++i) {
@@ -210,7 +211,9 @@ void TestFirmwareFile::fuzzEntryHoldsOnOddInput()
             b[int(random.bounded(b.size()))] = char(random.bounded(256));
         if (random.bounded(2))
             fwfixture::setChecksum(&b);
-        QCOMPARE(firmwareFuzzOne(reinterpret_cast<const std::uint8_t *>(b.constData()), std::size_t(b.size())), 0);
+        const char *broken =
+            firmwareBrokenPromise(reinterpret_cast<const std::uint8_t *>(b.constData()), std::size_t(b.size()));
+        QVERIFY2(!broken, broken);
     }
 }
 

@@ -270,9 +270,10 @@ void TestMonitorLog::readFailuresSayWhich()
 
 void TestMonitorLog::largeSparseLog()
 {
-    // A 1 GB log, read at its end without reading the rest.
+    // A sparse log past 4 GiB, read at its end without reading the rest: an
+    // offset or a count held in 32 bits, signed or not, wraps below this.
     const QString log = path(QStringLiteral("large.log"));
-    const qint64 size = qint64(1) << 30;
+    const qint64 size = (qint64(5) << 30) + 3 * monlog::RecordSize;
     {
         QFile file(log);
         QVERIFY(file.open(QIODevice::WriteOnly));

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "fuzz/entries/monitorentries.h"
 #include "monitor/core/barscale.h"
 #include "monitor/core/monitorrecord.h"
 #include "monitor/core/ratemeter.h"
@@ -426,7 +427,7 @@ void TestMonitorRecord::badRecords()
     const QByteArray stations = monrec::stationEntries(record);
     QVERIFY(monrec::stationRows(reinterpret_cast<const unsigned char *>(stations.constData())).size() <=
             monrec::StationCount);
-    QCOMPARE(monrec::fuzzMonitorRecord(reinterpret_cast<const std::uint8_t *>(raw.constData()), size_t(raw.size())), 0);
+    QCOMPARE(fuzzMonitorRecord(reinterpret_cast<const std::uint8_t *>(raw.constData()), size_t(raw.size())), 0);
     if (raw == QByteArray(monrec::RecordSize, '\xff'))
         QCOMPARE(*texts[monrec::ClockText], QStringLiteral("7:28:15 - 7. 2. 2036 "));
 }

@@ -362,27 +362,3 @@ std::array<std::uint8_t, FirmwareSize> imageFirmware(const std::uint8_t *image)
     std::memcpy(firmware.data(), image + FirmwareOffset, FirmwareSize);
     return firmware;
 }
-
-int fuzzConfigImage(const std::uint8_t *data, std::size_t size)
-{
-    std::uint8_t image[Size] = {};
-    if (data)
-        std::memcpy(image, data, std::min<std::size_t>(size, Size));
-    ConfigRecord record;
-    decodeImage(image, record);
-
-    // What the editor shows, taken back as it would be stored.
-    record.stationName = latin1Bytes<NameSize>(nameText(record.stationName));
-    record.essid = latin1Bytes<NameSize>(nameText(record.essid));
-    for (CountedText *password : {&record.snmpInfoPassword, &record.snmpRebootPassword, &record.snmpTrapPassword})
-        *password = countedFromText(countedText(*password));
-    for (WepKey &key : record.wepKeys)
-        key = keyFromHex(keyText(key, record.wep128 == 1));
-    for (Mac &mac : record.assocMacs)
-        macFromText(macText(mac), mac);
-    const RestartTime time = splitSeconds(record.ntpRestartSeconds);
-    record.ntpRestartSeconds = joinSeconds(time.hours, time.minutes, time.seconds);
-
-    encodeImage(record, makePasswordBlock(nameText(record.essid), serialDigits(imageSerial(image).data())), image);
-    return 0;
-}

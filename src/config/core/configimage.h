@@ -268,8 +268,3 @@ void encodeImage(const ConfigRecord &record, const PasswordBlock &passwordBlock,
 // The serial number and firmware version the device put into an image.
 std::array<std::uint8_t, configimage::SerialSize> imageSerial(const std::uint8_t *image);
 std::array<std::uint8_t, configimage::FirmwareSize> imageFirmware(const std::uint8_t *image);
-
-// For a fuzzer: decodes any bytes as an image (short input padded with
-// zeros, long input cut), turns every text field to text and back, and
-// encodes the result again. Returns 0.
-int fuzzConfigImage(const std::uint8_t *data, std::size_t size);

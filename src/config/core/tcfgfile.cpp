@@ -149,13 +149,4 @@ bool writeFile(const QString &path, const std::uint8_t *image, Error *error, QSt
     setError(error, Error::None);
     return true;
 }
-
-int fuzzTcfg(const std::uint8_t *data, std::size_t size)
-{
-    const QByteArray bytes(reinterpret_cast<const char *>(data), data ? qsizetype(size) : 0);
-    std::uint8_t image[configimage::Size] = {};
-    if (decode(bytes, image))
-        encode(image, 1);
-    return 0;
-}
 } // namespace tcfg

@@ -54,6 +54,4 @@ bool readFile(const QString &path, std::uint8_t *image, Error *error = nullptr, 
 // with mode 0600. A path naming anything but a regular file is refused.
 bool writeFile(const QString &path, const std::uint8_t *image, Error *error = nullptr, QString *detail = nullptr);
 
-// For a fuzzer: reads any bytes as a file. Returns 0.
-int fuzzTcfg(const std::uint8_t *data, std::size_t size);
 } // namespace tcfg

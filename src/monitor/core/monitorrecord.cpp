@@ -349,14 +349,4 @@ QVector<StationRow> stationRows(const unsigned char *stations)
     }
     return rows;
 }
-
-int fuzzMonitorRecord(const std::uint8_t *data, std::size_t size)
-{
-    const MonitorRecord record(data, qsizetype(std::min<std::size_t>(size, RecordSize)));
-    const FieldTexts texts = fieldTexts(record);
-    const auto arp = arpRows(record.data() + off::Arp);
-    const QByteArray stations = stationEntries(record);
-    const auto rows = stationRows(reinterpret_cast<const unsigned char *>(stations.constData()));
-    return texts.size() > 0 && arp.size() <= ArpCount && rows.size() <= StationCount ? 0 : 0;
-}
 } // namespace monrec

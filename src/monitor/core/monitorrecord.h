@@ -218,6 +218,4 @@ struct StationRow
 };
 QVector<StationRow> stationRows(const unsigned char *stations);
 
-// Decodes every field of arbitrary bytes; for fuzzers. Returns 0.
-int fuzzMonitorRecord(const std::uint8_t *data, std::size_t size);
 } // namespace monrec
