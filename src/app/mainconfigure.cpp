@@ -80,9 +80,10 @@ void MainWindow::configOutcome(const exch::Outcome &outcome)
 void MainWindow::openEditor(const QByteArray &image)
 {
     // A new editor per read, a dialog-type window that blocks the others
-    // while it is shown. The window keeps no pointer: closing the editor
-    // hides it, and it goes with the main window.
+    // while it is shown. The window keeps no pointer to it, and it goes
+    // when it closes: its socket and buffers are not held until exit.
     auto *editor = new TConf(this, QStringLiteral("config"), Qt::Dialog);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
     editor->setWindowModality(Qt::ApplicationModal);
     editor->setIPaddr(currentIP);
     QByteArray bytes = image.left(packet::ImageSize);

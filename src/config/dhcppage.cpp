@@ -172,7 +172,9 @@ Check DhcpPage::storeEth1(ConfigRecord &r) const
     if (!ipFromText(lineEditDHCP1_2->text(), r.dhcp1From))
         return refuse(lineEditDHCP1_2, text("You entered wrong IP \"Form\" address\nin DHCP table. "));
     const bool toOk = ipFromText(lineEditDHCP2_2->text(), r.dhcp1To);
-    if (checkBoxDHCP1_2->isChecked())
+    // Without the port every Eth1 widget is disabled: a range the user
+    // cannot reach must not hold up the store.
+    if (checkBoxDHCP1_2->isChecked() && r.hasEth1 == 1)
         if (Check bad = rangeOrder(r.dhcp1From, r.dhcp1To,
                                    text("IP \"From 2\" address must be lower \nthan IP \"To 2\" address.")))
             return bad;

@@ -27,6 +27,13 @@ QString suffixed(const char *base, int entry)
 {
     return QLatin1String(base) + QLatin1String(forwardSuffix[entry]);
 }
+
+// The device items in the order of their codes.
+QStringList deviceNames()
+{
+    return {text("None"), text("Wlan0"), text("Eth0"), text("Wlap0"), text("Nat0"), text("Etc0"),
+            text("Eth1"), text("Nat1"),  text("Etc1"), text("Wlan1"), text("Wlap1")};
+}
 } // namespace
 
 NetworkPage::NetworkPage(QWidget *parent) : QWidget(parent)
@@ -68,7 +75,10 @@ void NetworkPage::buildLines()
         grid->addWidget(lineEditNet2[k], k + 1, 1);
         grid->addWidget(lineEditNet3[k], k + 1, 2);
         grid->addWidget(comboBoxN1[k], k + 1, 3);
-        connect(comboBoxN1[k], qOverload<int>(&QComboBox::activated), this, [this, k] { deviceKept[k] = false; });
+        connect(comboBoxN1[k], qOverload<int>(&QComboBox::activated), this, [this, k] {
+            deviceKept[k] = false;
+            comboBoxN1[k]->setToolTip(QString());
+        });
     }
     itemLayout->addLayout(grid);
     itemLayout->addStretch();
@@ -131,8 +141,7 @@ void NetworkPage::languageChange()
     textLabel6_3->setText(text("Net mask"));
     textLabel7_3->setText(text("Gateway"));
     textLabel8_4->setText(text("Device"));
-    const QStringList devices = {text("None"), text("Wlan0"), text("Eth0"), text("Wlap0"), text("Nat0"), text("Etc0"),
-                                 text("Eth1"), text("Nat1"),  text("Etc1"), text("Wlan1"), text("Wlap1")};
+    const QStringList devices = deviceNames();
     for (int k = 0; k < LineCount; ++k) {
         lineEditNet1[k]->setInputMask(ipMask());
         lineEditNet2[k]->setInputMask(ipMask());
@@ -176,10 +185,18 @@ void NetworkPage::showLines(const ConfigRecord &r)
         lineEditNet2[k]->setText(ipText(line.mask));
         lineEditNet3[k]->setText(ipText(line.gateway));
         // Items carry their device codes, so a shortened list still finds its code.
-        const int item = comboBoxN1[k]->findData(int(line.device));
+        QComboBox *box = comboBoxN1[k];
+        const int item = box->findData(int(line.device));
         deviceKept[k] = item < 0;
-        if (item >= 0)
-            comboBoxN1[k]->setCurrentIndex(item);
+        box->setCurrentIndex(item);
+        // A code this device lacks shows no item: its name in brackets
+        // instead, never the name of another device.
+        const QStringList names = deviceNames();
+        const QString name = line.device < names.size() ? names.at(line.device) : text("code %1").arg(int(line.device));
+        box->setPlaceholderText(item < 0 ? QStringLiteral("(%1)").arg(name) : QString());
+        box->setToolTip(
+            item < 0 ? text("This Tarv device has no %1.\nThe line keeps it until you choose a device.").arg(name)
+                     : QString());
     }
 }
 

@@ -20,6 +20,8 @@
 
 #include <algorithm>
 
+#include "config/core/configfields.h"
+
 namespace editor
 {
 namespace
@@ -30,6 +32,16 @@ int fieldWidth(const QLineEdit *edit, const QString &sample)
     return edit->fontMetrics().horizontalAdvance(sample) + 14;
 }
 } // namespace
+
+Check refuseNonLatin1(QLineEdit *edit, const QString &field)
+{
+    const QString character = firstNonLatin1(edit->text());
+    if (character.isEmpty())
+        return std::nullopt;
+    return refuse(
+        edit,
+        text("%1 can't hold the character \"%2\".\nOnly Latin-1 characters can be stored.").arg(field, character));
+}
 
 std::uint8_t flag(const QAbstractButton *button)
 {

@@ -43,6 +43,11 @@ inline Check refuse(QWidget *field, const QString &message, bool select = true)
     return BadField{field, message, select, true, -1};
 }
 
+// Refuses a text that holds a character Latin-1 cannot hold: the device
+// would get a 0 byte in its place, which cuts a name short or zeroes a key.
+// `field` names the field in the message.
+Check refuseNonLatin1(QLineEdit *edit, const QString &field);
+
 // 1 when the box or radio button is on, else 0.
 std::uint8_t flag(const QAbstractButton *button);
 

@@ -269,11 +269,16 @@ Check SecurityPage::storeAccessChecks(ConfigRecord &r) const
     return std::nullopt;
 }
 
-void SecurityPage::storeSnmpPasswords(ConfigRecord &r) const
+Check SecurityPage::storeSnmpPasswords(ConfigRecord &r) const
 {
+    if (Check bad = refuseNonLatin1(lineEditSIpass, text("SNMP info password")))
+        return bad;
     r.snmpInfoPassword = countedFromText(lineEditSIpass->text());
     r.snmpRebootEnable = flag(checkBoxSNMPRE);
+    if (Check bad = refuseNonLatin1(lineEditSNMPRP, text("SNMP reboot password")))
+        return bad;
     r.snmpRebootPassword = countedFromText(lineEditSNMPRP->text());
+    return std::nullopt;
 }
 
 void SecurityPage::storePorts(ConfigRecord &r) const
@@ -291,6 +296,8 @@ Check SecurityPage::storeTrap(ConfigRecord &r) const
     if (!ipFromText(lineEditSNTgtw->text(), r.snmpTrapGateway))
         return refuse(lineEditSNTgtw, text("You entered wrong SNMP trap Gateway  address\nin security table. "));
     r.snmpTrapDevice = radioCode(r.snmpTrapDevice, {{radioButtonSNMPD1, 0}, {radioButtonSNMPD2, 1}});
+    if (Check bad = refuseNonLatin1(lineEditSTpass, text("SNMP trap password")))
+        return bad;
     r.snmpTrapPassword = countedFromText(lineEditSTpass->text());
     return std::nullopt;
 }

@@ -25,7 +25,7 @@ public:
 
     void showValues(const ConfigRecord &r);
     editor::Check storeAccessChecks(ConfigRecord &r) const;
-    void storeSnmpPasswords(ConfigRecord &r) const;
+    editor::Check storeSnmpPasswords(ConfigRecord &r) const;
     void storePorts(ConfigRecord &r) const;
     editor::Check storeTrap(ConfigRecord &r) const;
     void storeTemperature(ConfigRecord &r) const;

@@ -40,7 +40,8 @@ class SntpPage;
 // The main window creates one editor per configuration it reads, as its
 // child, with Qt::Dialog in the flags and application modality, hands over
 // the address, image, password and monitor settings through setIPaddr,
-// SetData and setMonitorDat, and shows it. Closing only hides the editor.
+// SetData and setMonitorDat, and shows it; the editor is freed when it
+// closes (Qt::WA_DeleteOnClose), so nothing may keep a plain pointer to it.
 // Every editor owns its own buffers, device link and passwords, so several
 // can live side by side. Its exchanges with the device run on that link:
 // only the device's own datagrams are read, and every wait is bounded.

@@ -76,7 +76,12 @@ bool TConf::sendconfig()
         const exch::Outcome outcome = exch::writeConfig(*configLink, image(), currentPassword);
         switch (outcome.status) {
         case Status::Done: {
-            auto *info = new InfoMes2(this, QStringLiteral("imse"), true);
+            // An editor that goes when it closes leaves the answer to the
+            // window below it, where the user reads it after the editor is gone.
+            const bool goes = testAttribute(Qt::WA_DeleteOnClose);
+            auto *info = new InfoMes2(goes ? parentWidget() : this, QStringLiteral("imse"), true);
+            if (goes)
+                info->setAttribute(Qt::WA_DeleteOnClose);
             info->SetText(tr("<font color=\"#0000aa\">New configuration was accepted.\nPlease wait for Tarv's "
                              "restart.</font>"));
             info->show();
@@ -85,7 +90,10 @@ bool TConf::sendconfig()
             return true;
         }
         case Status::WrongPassword:
-            showError(tr("New configuration wasn't accepted. \nPassword is inccorect."), Failure);
+            // The reason first; the prompt opens once the user has closed it,
+            // so the message never hides behind the prompt or outlives the attempt.
+            errorDialog->ShowText(tr("New configuration wasn't accepted. \nPassword is inccorect."), Failure);
+            errorDialog->exec();
             if (!askPasswordAgain())
                 return false;
             continue;

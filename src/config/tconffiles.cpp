@@ -43,6 +43,10 @@ bool TConf::openFile(const QString &name)
         WrongIp(message);
         return false;
     }
+    // Whether the device has a second port and card is a fact of the device,
+    // not of the file: a file saved from another model keeps this device's.
+    bytes[configimage::HasEth1Offset] = configRecord.hasEth1;
+    bytes[configimage::HasWlan1Offset] = configRecord.hasWlan1;
     std::memcpy(imageBuffer.get(), bytes, configimage::Size);
     currentFileName = name;
     ApplyFromFile();

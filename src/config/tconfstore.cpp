@@ -57,10 +57,7 @@ Check TConf::storeFields(ConfigRecord &r)
         [&] { return TabPage_5->storeBasic(r); },
         [&] { return TabPage_5->storeAdvanced(r, wepKeyLength); },
         [&] { return AccessPage->storeAssociated(r); },
-        [&]() -> Check {
-            TabPage_4->storeSnmpPasswords(r);
-            return std::nullopt;
-        },
+        [&] { return TabPage_4->storeSnmpPasswords(r); },
         [&]() -> Check {
             AccessPage->storeAccessPoint(r);
             return std::nullopt;
@@ -81,7 +78,7 @@ Check TConf::storeFields(ConfigRecord &r)
         },
         [&] { return TabPage_3->storeEth1(r); },
         [&]() -> Check {
-            if (r.dhcp1Enable != 1 || ipValue(r.dhcp1From) == 0 || ipValue(r.dhcp1To) == 0)
+            if (r.hasEth1 != 1 || r.dhcp1Enable != 1 || ipValue(r.dhcp1From) == 0 || ipValue(r.dhcp1To) == 0)
                 return std::nullopt;
             return TabPage->checkDhcpRange(r, r.dhcp1From, r.dhcp1To);
         },

@@ -520,12 +520,16 @@ Check WirelessPage::storeBasic(ConfigRecord &r) const
     r.stationNameLength = static_cast<std::uint8_t>(station.size());
     if (station.isEmpty())
         return refuse(lineEdit2, text("Station name can't be NULL."), false);
+    if (Check bad = refuseNonLatin1(lineEdit2, text("Station name")))
+        return bad;
     r.stationName = latin1Bytes<configimage::NameSize>(station);
 
     const QString essid = lineEdit3->text();
     r.essidLength = static_cast<std::uint8_t>(isAnyEssid(essid) ? 0 : essid.size());
     if (r.essidLength == 0 && r.networkType != 1)
         return refuse(lineEdit3, text("ESSID name can't be \"ANY\" in\nAd-Hoc or Access Point mode."), false);
+    if (Check bad = refuseNonLatin1(lineEdit3, text("ESSID name")))
+        return bad;
     r.essid = latin1Bytes<configimage::NameSize>(essid);
     r.channel = static_cast<std::uint8_t>(spinBox1->value());
     r.roamingFixed = radioCode(r.roamingFixed, {{radioButtonRoaA, 0}, {radioButtonRoaF, 1}});
@@ -562,6 +566,11 @@ Check WirelessPage::storeAdvanced(ConfigRecord &r, int keyLength) const
         // A wrong length only matters while WEP is on.
         if (r.wepEnable == 1 && !key.isEmpty() && key.size() != keyLength)
             return refuse(lineEditK[k], text("Key must have length exactly %1 charecters.").arg(keyLength));
+        // Like the length, the characters only matter while WEP is on: the
+        // keys cannot be edited with it off.
+        if (r.wepEnable == 1 && r.keyFormatAscii == 1)
+            if (Check bad = refuseNonLatin1(lineEditK[k], text("Key %1").arg(k + 1)))
+                return bad;
         r.wepKeys[k] = r.keyFormatAscii ? latin1Bytes<configimage::KeySize>(key) : keyFromHex(key);
     }
     r.authentication = radioCode(r.authentication, {{radioButtonAW19, 0}, {radioButtonAW20, 1}, {radioButtonAW21, 2}});

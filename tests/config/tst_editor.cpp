@@ -162,6 +162,10 @@ private slots:
     void passwordBlockUsesTheDeviceSerial();
 
     void saveAndOpenInAFreshEditor();
+    void openedFileKeepsTheDeviceModel_data();
+    void openedFileKeepsTheDeviceModel();
+    void eth1RulesNeedThePort_data();
+    void eth1RulesNeedThePort();
     void openedFileKeepsTheDeviceSerial();
     void badFiles_data();
     void badFiles();
@@ -325,11 +329,19 @@ void TestEditor::unshownDeviceCodeIsKept()
     QByteArray image = deviceImage(false, true);
     setByte(image, 2 * 13 + 12, Eth1);
     const auto editor = openEditor(image);
+    // The line shows no item of the list, and names the device it keeps.
+    QComboBox *line3 = widget<QComboBox>(*editor, "comboBoxN1_3");
+    QCOMPARE(line3->currentIndex(), -1);
+    QCOMPARE(line3->currentText(), QString());
+    QCOMPARE(line3->placeholderText(), str("(Eth1)"));
+    QVERIFY(line3->toolTip().contains(str("no Eth1")));
+    QCOMPARE(widget<QComboBox>(*editor, "comboBoxN1_2")->placeholderText(), QString());
     QVERIFY(editor->StoreChanges());
     QCOMPARE(int(editor->record().netLines[2].device), int(Eth1));
     QCOMPARE(int(std::uint8_t(editor->image().at(2 * 13 + 12))), int(Eth1));
+    UndoChanges(*editor);
+    QCOMPARE(line3->currentIndex(), -1);
     // Once the user picks a device for the line, that is what is stored.
-    QComboBox *line3 = widget<QComboBox>(*editor, "comboBoxN1_3");
     line3->setCurrentIndex(line3->findText(str("Etc0")));
     emit line3->activated(line3->currentIndex());
     QVERIFY(editor->StoreChanges());
@@ -936,12 +948,48 @@ void TestEditor::storeChecks_data()
             type(e, "lineEditK3", str("12345"));
         },
         "Key must have length exactly 10 charecters.", 4, "toolBoxWL", 1, "lineEditK3");
+    // Texts stored as Latin-1: a character beyond it would reach the device as 0.
+    row(
+        "station name beyond Latin-1",
+        [](TConf &e) {
+            type(e, "lineEdit2",
+                 str("\xc5\x81\xc3\xb3"
+                     "d\xc5\xba"));
+        },
+        "Station name can't hold the character \"\xc5\x81\".\nOnly Latin-1 characters can be stored.", 4, "toolBoxWL",
+        0, "lineEdit2");
+    row(
+        "ESSID beyond Latin-1", [](TConf &e) { type(e, "lineEdit3", str("net-\xf0\x9f\x93\xb6")); },
+        "ESSID name can't hold the character \"\xf0\x9f\x93\xb6\".\nOnly Latin-1 characters can be stored.", 4,
+        "toolBoxWL", 0, "lineEdit3");
+    row(
+        "ASCII key beyond Latin-1",
+        [](TConf &e) {
+            click(e, "checkBox3");
+            click(e, "radioButtonAW18");
+            type(e, "lineEditK2", str("\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac"));
+        },
+        "Key 2 can't hold the character \"\xe2\x82\xac\".\nOnly Latin-1 characters can be stored.", 4, "toolBoxWL", 1,
+        "lineEditK2");
     row("associated MAC 1", clearOn({"checkBoxAP1"}, "lineEditAP1"),
         "You entered wrong MAC address in\nAccess point table.", 5, "toolBox5", 0, "lineEditAP1");
     row("associated MAC 16", clearOn({"checkBoxAP1"}, "lineEditAP1_16"),
         "You entered wrong MAC address in\nAccess point table.", 5, "toolBox5", 0, "lineEditAP1_16");
     row("WDS MAC", clearOn({"checkBoxWDS"}, "lineEditAPWDS"),
         "You entered wrong WDS MAC address in\nAccess point table, line 1.", 5, "toolBox5", 1, "lineEditAPWDS");
+    row(
+        "SNMP info password beyond Latin-1", [](TConf &e) { type(e, "lineEditSIpass", str("pub\xe2\x82\xac")); },
+        "SNMP info password can't hold the character \"\xe2\x82\xac\".\nOnly Latin-1 characters can be stored.", 3, "",
+        -1, "lineEditSIpass");
+    row(
+        "SNMP reboot password beyond Latin-1",
+        [](TConf &e) {
+            type(e, "lineEditSNMPRP",
+                 str("\xc4\x8c"
+                     "au"));
+        },
+        "SNMP reboot password can't hold the character \"\xc4\x8c\".\nOnly Latin-1 characters can be stored.", 3, "",
+        -1, "lineEditSNMPRP");
     row("ping from", clear("lineEditIPWATF"), "You entered wrong IP address\nin WiFi watch table.", 6, "toolBox2", 0,
         "lineEditIPWATF");
     row("ping gateway", clear("lineEditIPWATG"), "You entered wrong IP address\nin WiFi watch table.", 6, "toolBox2", 0,
@@ -996,6 +1044,10 @@ void TestEditor::storeChecks_data()
         -1, "lineEditSNMPIP");
     row("trap gateway", clear("lineEditSNTgtw"), "You entered wrong SNMP trap Gateway  address\nin security table. ", 3,
         "", -1, "lineEditSNTgtw");
+    row(
+        "SNMP trap password beyond Latin-1", [](TConf &e) { type(e, "lineEditSTpass", str("tr\xc4\x85p")); },
+        "SNMP trap password can't hold the character \"\xc4\x85\".\nOnly Latin-1 characters can be stored.", 3, "", -1,
+        "lineEditSTpass");
     row("time server 1", clear("sntpIP1"), "You entered wrong Time server  IP  address\nin SNTP time table. ", 7, "",
         -1, "sntpIP1");
     row("time gateway", clear("sntpIP4"), "You entered wrong Time server  IP  address\nin SNTP time table. ", 7, "", -1,
@@ -1095,6 +1147,20 @@ void TestEditor::storeConversions_data()
     row(
         "ANY after a blank is a name", [](TConf &e) { type(e, "lineEdit3", str(" ANY")); },
         [](TConf &e) { QCOMPARE(int(e.image().at(496)), 4); });
+    row(
+        "Latin-1 beyond ASCII is stored as typed",
+        [](TConf &e) {
+            type(e, "lineEdit2", str("Caf\xc3\xa9 \xc3\xbf"));
+            click(e, "checkBox3");
+            click(e, "radioButtonAW18");
+            type(e, "lineEditK1", str("\xc2\xa3\xc2\xa3\xc2\xa3\xc2\xa3\xc3\x9f"));
+            type(e, "lineEditSTpass", str("\xc3\xa5"));
+        },
+        [](TConf &e) {
+            QCOMPARE(e.image().mid(463, 8).toHex(), QByteArray("06436166e920ff00"));
+            QCOMPARE(e.image().mid(546, 6).toHex(), QByteArray("a3a3a3a3df00"));
+            QCOMPARE(e.image().mid(860, 3).toHex(), QByteArray("01e500"));
+        });
     row(
         "WEP off takes a key of any length",
         [](TConf &e) {
@@ -1262,6 +1328,88 @@ void TestEditor::saveAndOpenInAFreshEditor()
         QVERIFY2(got.value(it.key()) == it.value(), qPrintable(it.key() + QStringLiteral(": ") + got.value(it.key()) +
                                                                QStringLiteral(", saved ") + it.value()));
     QCOMPARE(fresh.TestText->text(), QStringLiteral("Serial number: 000000000000     Firmware version:  0.0.0"));
+}
+
+void TestEditor::openedFileKeepsTheDeviceModel_data()
+{
+    QTest::addColumn<bool>("fileEth1");
+    QTest::addColumn<bool>("fileWlan1");
+    QTest::addColumn<bool>("deviceEth1");
+    QTest::addColumn<bool>("deviceWlan1");
+    QTest::newRow("two ports and cards into one of each") << true << true << false << false;
+    QTest::newRow("one of each into two ports and cards") << false << false << true << true;
+    QTest::newRow("second card into second port") << false << true << true << false;
+}
+
+void TestEditor::openedFileKeepsTheDeviceModel()
+{
+    // Whether a device has a second port or card is its own fact: a file
+    // saved from another model changes neither the controls nor what a write sends.
+    QFETCH(bool, fileEth1);
+    QFETCH(bool, fileWlan1);
+    QFETCH(bool, deviceEth1);
+    QFETCH(bool, deviceWlan1);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("other.tcfg"));
+    {
+        const auto other = openEditor(deviceImage(fileEth1, fileWlan1));
+        if (fileEth1)
+            click(*other, "checkBoxDHCP1_2");
+        other->DoSaveF(path);
+        QVERIFY2(lastMessage(*other).isEmpty(), qPrintable(lastMessage(*other)));
+    }
+    const auto editor = openEditor(deviceImage(deviceEth1, deviceWlan1));
+    QVERIFY(editor->openFile(path));
+    QCOMPARE(int(editor->record().hasEth1), int(deviceEth1));
+    QCOMPARE(int(editor->record().hasWlan1), int(deviceWlan1));
+    QCOMPARE(enabled(*editor, "checkBoxDHCP1_2"), deviceEth1);
+    QCOMPARE(enabled(*editor, "radioButtonSNTPD3"), deviceEth1);
+    QCOMPARE(enabled(*editor, "checkBoxSplEth"), deviceEth1);
+    QVERIFY(editor->StoreChanges());
+    QCOMPARE(int(editor->image().at(HasEth1Offset)), int(deviceEth1));
+    QCOMPARE(int(editor->image().at(HasWlan1Offset)), int(deviceWlan1));
+}
+
+void TestEditor::eth1RulesNeedThePort_data()
+{
+    QTest::addColumn<bool>("hasEth1");
+    QTest::addColumn<QByteArray>("range"); // Eth1 DHCP From and To; network line 1 is 10.1.0.15
+    QTest::addColumn<QString>("message");
+    const QByteArray reversed = QByteArray::fromHex("0A01001E0A010001");
+    const QByteArray aroundLine1 = QByteArray::fromHex("0A01000A0A010014");
+    QTest::newRow("no port, From above To") << false << reversed << QString();
+    QTest::newRow("no port, range around line 1") << false << aroundLine1 << QString();
+    QTest::newRow("port, From above To") << true << reversed
+                                         << str("IP \"From 2\" address must be lower \nthan IP \"To 2\" address.");
+    QTest::newRow("port, range around line 1")
+        << true << aroundLine1
+        << str("You  entered wrong IP address in Network table, line 1.\nThis address is used for DHCP server (see "
+               "DHCP table).");
+}
+
+void TestEditor::eth1RulesNeedThePort()
+{
+    // An Eth1 DHCP server that a device without the port brought along:
+    // every widget that could change it is disabled, so it holds up no store.
+    QFETCH(bool, hasEth1);
+    QFETCH(QByteArray, range);
+    QFETCH(QString, message);
+    QByteArray image = deviceImage(hasEth1, false);
+    setByte(image, 839, 1); // Eth1 DHCP server on
+    image.replace(823, 8, range);
+    image.replace(0, 4, QByteArray::fromHex("0A01000F"));
+    const auto editor = openEditor(image);
+    QCOMPARE(enabled(*editor, "checkBoxDHCP1_2"), hasEth1);
+    QCOMPARE(enabled(*editor, "lineEditDHCP1_2"), hasEth1);
+    QCOMPARE(editor->StoreChanges(), message.isEmpty());
+    QCOMPARE(lastMessage(*editor), message);
+    if (message.isEmpty()) {
+        // What the device sent travels back unchanged.
+        QCOMPARE(editor->image().mid(823, 8), range);
+        QCOMPARE(int(editor->image().at(839)), 1);
+    }
+    for (QDialog *d : editor->findChildren<QDialog *>())
+        d->close();
 }
 
 void TestEditor::openedFileKeepsTheDeviceSerial()

@@ -547,6 +547,13 @@ void TestConfigCore::texts()
     QCOMPARE(int(stored[1]), 0);
     QCOMPARE(int(stored[2]), int('x'));
     QCOMPARE(int(stored[3]), 0);
+    // What the editor refuses before it would store such a 0: the first
+    // such character, whole also beyond 16 bits.
+    QCOMPARE(firstNonLatin1(QString::fromUtf8("Caf\xc3\xa9 \xc3\xbf")), QString());
+    QCOMPARE(firstNonLatin1(QString()), QString());
+    QCOMPARE(firstNonLatin1(QString::fromUtf8("\xc3\xa9\xe2\x82\xac\xc5\x81")), QString::fromUtf8("\xe2\x82\xac"));
+    QCOMPARE(firstNonLatin1(QString::fromUtf8("ab\xf0\x9f\x93\xb6")), QString::fromUtf8("\xf0\x9f\x93\xb6"));
+    QCOMPARE(firstNonLatin1(QString(QChar(0xD83D))), QString(QChar(0xD83D)));
 
     CountedText password;
     password.length = 200;

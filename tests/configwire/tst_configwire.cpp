@@ -113,6 +113,7 @@ private slots:
     void init();
     void configureEditWriteConfigureAgain();
     void newPasswordOpensTheNextLogin();
+    void returnFreesTheEditor();
     void configureOutcomes_data();
     void configureOutcomes();
     void configureBlockedOpensRecovery();
@@ -166,7 +167,7 @@ void TestConfigWire::configureEditWriteConfigureAgain()
     ui.deviceButtons.at(2)->click(); // "&Configure"
     QVERIFY2(*asked, "Configure asks for the password");
     QCOMPARE(editors(w).size(), 1);
-    TConf *editor = editors(w).at(0);
+    QPointer<TConf> editor = editors(w).at(0);
     QVERIFY(editor->isVisible());
     QVERIFY2(editor->windowFlags() & Qt::Dialog, "the editor is a dialog-type window");
     QCOMPARE(editor->windowModality(), Qt::ApplicationModal);
@@ -182,10 +183,15 @@ void TestConfigWire::configureEditWriteConfigureAgain()
         QVERIFY2(wanted.at(offset) != before.at(offset) || wanted.mid(offset + 1, 4) != before.mid(offset + 1, 4),
                  qPrintable(QStringLiteral("the edit at %1 changes nothing").arg(offset)));
     editor->pushButtonOK->click(); // "&Write to Tarv"
-    const InfoMes2 *accepted = visibleWidget<InfoMes2>(QStringLiteral("imse"));
+    QPointer<InfoMes2> accepted = visibleWidget<InfoMes2>(QStringLiteral("imse"));
     QVERIFY2(accepted, "the device's acceptance is shown");
     QVERIFY(accepted->textLabelIM->text().contains(QLatin1String("New configuration was accepted.")));
     QVERIFY2(!editor->isVisible(), "an accepted write closes the editor");
+    // The closed editor is freed, socket and all; its answer stays for the user to read.
+    QTRY_VERIFY2(editor.isNull(), "a closed editor is freed");
+    QVERIFY2(accepted && accepted->isVisible(), "the acceptance outlives the editor");
+    accepted->close();
+    QTRY_VERIFY2(accepted.isNull(), "the acceptance goes when it is closed");
     QCOMPARE(emu.requests(1, 9).size(), 1);
     QCOMPARE(emu.requests(1, 9).at(0).bytes.size(), 1200);
 
@@ -199,9 +205,9 @@ void TestConfigWire::configureEditWriteConfigureAgain()
     asked = answerPassword(QStringLiteral("admin"));
     ui.deviceButtons.at(2)->click();
     QVERIFY(*asked);
-    QCOMPARE(editors(w).size(), 2);
-    TConf *again = editors(w).at(1);
-    QVERIFY(again != editor && again->isVisible());
+    QCOMPARE(editors(w).size(), 1);
+    TConf *again = editors(w).at(0);
+    QVERIFY(again->isVisible());
     QCOMPARE(again->image(), after);
     QCOMPARE(child<QLineEdit>(*again, "lineEditNet1_3")->text(), QStringLiteral("10.20.30.40"));
     QCOMPARE(child<QComboBox>(*again, "comboBoxN1_3")->currentText(), QStringLiteral("Nat0"));
@@ -247,6 +253,31 @@ void TestConfigWire::newPasswordOpensTheNextLogin()
     ui.deviceButtons.at(2)->click();
     QVERIFY(*asked);
     QCOMPARE(editors(w).size(), 1);
+}
+
+void TestConfigWire::returnFreesTheEditor()
+{
+    // "&Return " frees the editor with its socket; the main window holds
+    // nothing of it and reads the next configuration into a new one.
+    EmulatorProcess emu;
+    QVERIFY(startDevice(emu));
+    MainWindow w;
+    const MainWindowWidgets ui(w);
+    ui.lineEditMW1->setText(device());
+    QVERIFY(w.ConnectToIP());
+    for (int round = 0; round < 2; ++round) {
+        auto asked = answerPassword(QStringLiteral("admin"));
+        ui.deviceButtons.at(2)->click(); // "&Configure"
+        QVERIFY(*asked);
+        QCOMPARE(editors(w).size(), 1);
+        QPointer<TConf> editor = editors(w).at(0);
+        QPointer<DeviceLink> link = editor->deviceLink();
+        QCOMPARE(editor->image(), deviceImage(emu));
+        editor->fileExitAction->trigger();
+        QTRY_VERIFY2(editor.isNull(), "a closed editor is freed");
+        QVERIFY2(link.isNull(), "its link goes with it");
+        QVERIFY(editors(w).isEmpty());
+    }
 }
 
 void TestConfigWire::configureOutcomes_data()
@@ -395,14 +426,15 @@ void TestConfigWire::writeOutcomes_data()
     QTest::newRow("accepted") << QStringList() << QStringList() << true << QString() << true << 1 << admin;
     QTest::newRow("the shortest replies") << QStringList{QStringLiteral("set 127.0.0.2 replyLength minimal")}
                                           << QStringList() << true << QString() << true << 1 << admin;
+    // Each refusal's message comes first and must be closed before the
+    // password is asked again; none stays open when the write ends.
     QTest::newRow("wrong password, not typed again") << QStringList{other} << QStringList{QStringLiteral("-")} << false
-                                                     << wrongPasswordOnWrite() << false << 1 << QStringLiteral("other");
-    QTest::newRow("wrong password, then the right one")
-        << QStringList{other} << QStringList{QStringLiteral("other")} << true << wrongPasswordOnWrite() << true << 2
-        << QStringLiteral("other");
+                                                     << QString() << false << 1 << QStringLiteral("other");
+    QTest::newRow("wrong password, then the right one") << QStringList{other} << QStringList{QStringLiteral("other")}
+                                                        << true << QString() << true << 2 << QStringLiteral("other");
     QTest::newRow("wrong password twice, then the right one")
-        << QStringList{other} << QStringList{QStringLiteral("nimda"), QStringLiteral("other")} << true
-        << wrongPasswordOnWrite() << true << 3 << QStringLiteral("other");
+        << QStringList{other} << QStringList{QStringLiteral("nimda"), QStringLiteral("other")} << true << QString()
+        << true << 3 << QStringLiteral("other");
     QTest::newRow("silent device") << QStringList{login + QStringLiteral("drop")} << QStringList() << false << noReply()
                                    << false << 0 << admin;
     QTest::newRow("silent after the write")
@@ -437,24 +469,36 @@ void TestConfigWire::writeOutcomes()
     const QByteArray before = deviceImage(emu);
     child<QLineEdit>(*editor, "lineEdit2")->setText(QStringLiteral("Lab 7"));
 
+    // Every refusal: its message alone, then, once the user has closed it,
+    // the password dialog alone.
     int asked = 0;
+    QStringList reasons;
+    bool together = false;
     std::function<void()> answerNext = [&]() {
         if (asked >= answers.size())
             return;
-        whenShown<Password>(QStringLiteral("pas"), [&](Password *p) {
-            const QString answer = answers.at(asked++);
-            if (answer == QLatin1String("-")) {
-                p->pushButtonPaswCan->click();
-                return;
-            }
-            p->lineEditPasw->setText(answer);
-            answerNext(); // the next refusal asks again
-            p->pushButtonPswOk->click();
+        whenShown<MessageErr>(QStringLiteral("mse"), [&](MessageErr *m) {
+            reasons << m->textLabelMeEr->text();
+            together = together || visibleWidget<Password>(QStringLiteral("pas"));
+            whenShown<Password>(QStringLiteral("pas"), [&](Password *p) {
+                together = together || editorError(*editor) != QString();
+                const QString answer = answers.at(asked++);
+                if (answer == QLatin1String("-")) {
+                    p->pushButtonPaswCan->click();
+                    return;
+                }
+                p->lineEditPasw->setText(answer);
+                answerNext(); // the next refusal asks again
+                p->pushButtonPswOk->click();
+            });
+            m->pushButtonMeEr->click();
         });
     };
     answerNext();
     QCOMPARE(editor->sendconfig(), result);
     QCOMPARE(asked, int(answers.size()));
+    QCOMPARE(reasons, QStringList(answers.size(), wrongPasswordOnWrite()));
+    QVERIFY2(!together, "the password dialog opens only after its reason is closed");
     QCOMPARE(editorError(*editor), message);
     QCOMPARE(emu.requests(1, 9).size(), writes);
     const QByteArray after = deviceImage(emu);

@@ -69,6 +69,17 @@ void putLatin1(const QString &text, std::uint8_t *out, int n)
         out[i] = i < text.size() ? latin1Code(text.at(i)) : 0;
 }
 
+QString firstNonLatin1(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).unicode() <= 0xFF)
+            continue;
+        const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        return text.mid(i, pair ? 2 : 1);
+    }
+    return QString();
+}
+
 QString nameText(const NameBytes &name)
 {
     const auto end = std::find(name.begin(), name.end(), std::uint8_t(0));

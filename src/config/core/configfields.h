@@ -37,6 +37,9 @@ WepKey keyFromHex(const QString &text);
 
 // n bytes of Latin-1: a character beyond the text or above 255 gives 0.
 void putLatin1(const QString &text, std::uint8_t *out, int n);
+// The first character of text that Latin-1 cannot hold (a whole character,
+// also one beyond the 16-bit range), or an empty text when it has none.
+QString firstNonLatin1(const QString &text);
 template <std::size_t N> std::array<std::uint8_t, N> latin1Bytes(const QString &text)
 {
     std::array<std::uint8_t, N> out{};
