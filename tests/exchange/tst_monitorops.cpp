@@ -145,7 +145,7 @@ void TestMonitorOps::monitorLogin_data()
         // The copy of the challenge is no answer to the digest: the record is.
         QTest::addRow("%s: challenge twice, record 60 ms late", k.name)
             << int(k.kind) << QStringList{login + QStringLiteral("twice"), response + QStringLiteral("delay 60")}
-            << admin << 0 << false << int(Status::Done) << 1 << quiet << 50 << 250;
+            << admin << 0 << int(Clean) << int(Status::Done) << 1 << quiet << 50 << 250;
         QTest::addRow("%s: record cut short", k.name)
             << int(k.kind) << QStringList{response + QStringLiteral("length 1202")} << admin << 0 << int(Clean)
             << int(Status::NoReply) << 1 << quiet << 0 << 190;
