@@ -17,6 +17,7 @@
 #include "images/imagecollection.h"
 #include "monitor/macassoc.h"
 #include "monitor/monarptable.h"
+#include "monitor/pathlabel.h"
 #include "monitor/signalbar.h"
 
 namespace
@@ -70,9 +71,10 @@ Monitor::Monitor(QWidget *parent, const QString &name, Qt::WindowFlags flags)
 
 Monitor::~Monitor() = default;
 
-QLabel *Monitor::makeLabel(const char *name, const QColor &colour)
+QLabel *Monitor::makeLabel(const char *name, const QColor &colour, QLabel *label)
 {
-    auto *label = new QLabel(this);
+    if (!label)
+        label = new QLabel(this);
     label->setObjectName(QLatin1String(name));
     // Device data and file names are never taken for markup.
     label->setTextFormat(Qt::PlainText);
@@ -104,7 +106,8 @@ void Monitor::buildForm()
     // The two texts the window colours itself.
     value(monrec::EthernetLinkText)->setTextFormat(Qt::RichText);
     value(monrec::CardRangeText)->setTextFormat(Qt::RichText);
-    textLabelMWFileR = makeLabel("textLabelMWFileR", FileColour);
+    // A long log path must neither widen the window nor squeeze its neighbours.
+    textLabelMWFileR = makeLabel("textLabelMWFileR", FileColour, new PathLabel(this));
 
     buildRadioRow();
     MonitorLayout->addLayout(row({caption("textLabelMW15", QT_TR_NOOP("Network WLAN status:")),
