@@ -18,6 +18,7 @@
 #include "monitor/macassoc.h"
 #include "monitor/monarptable.h"
 #include "monitor/pathlabel.h"
+#include "monitor/replayarrows.h"
 #include "monitor/signalbar.h"
 
 namespace
@@ -64,6 +65,9 @@ Monitor::Monitor(QWidget *parent, const QString &name, Qt::WindowFlags flags)
     connect(pushButtonEL, &QPushButton::clicked, this, &Monitor::ShowElogM);
     connect(pushButtonMon3, &QPushButton::clicked, this, &Monitor::showARPTable);
     connect(pushButtonMon_2, &QPushButton::clicked, this, &Monitor::showAssoc);
+
+    auto *arrows = new ReplayArrows(this, [this] { return replayMode; });
+    connect(arrows, &ReplayArrows::step, this, &Monitor::replayStep);
 
     arpWindow = new MonArpTable(this, QStringLiteral("moap"), Qt::Dialog);
     monitorError = new MessageErr(this, QStringLiteral("mes"), true);
