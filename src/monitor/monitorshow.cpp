@@ -58,12 +58,13 @@ void Monitor::showmon(const unsigned char *MDat, int actualize, const QString &a
 
     const monrec::FieldTexts texts = monrec::fieldTexts(record);
     for (int f = 0; f < monrec::FieldCount; ++f) {
+        QLabel *label = fieldLabels[std::size_t(f)];
+        // What a log record does not hold is blank in replay, never the text
+        // of zero bytes, which reads like data ("No card inserted", "0.0.0.0").
         if (replayMode && !monrec::heldByLogRecord(monrec::Field(f)))
-            // Not in the log: blank, never the text of zero bytes, which
-            // would read like data ("No card inserted", "0.0.0.0").
-            fieldLabels[std::size_t(f)]->clear();
+            label->clear();
         else if (texts[std::size_t(f)])
-            fieldLabels[std::size_t(f)]->setText(*texts[std::size_t(f)]);
+            label->setText(*texts[std::size_t(f)]);
     }
     if (!replayMode)
         value(monrec::ClockText)->setText(timeText(record.u32(off::Clock)));
