@@ -3,7 +3,9 @@
 // log of any size pages at the same speed and is never held in memory.
 #include <QFileDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -11,13 +13,43 @@
 #include "app/mainwindow.h"
 #include "link/settingsrecord.h"
 #include "monitor/core/monitorlog.h"
+#include "monitor/core/windowplace.h"
 #include "monitor/monitor.h"
+#include "monitor/replayarrows.h"
 
 namespace
 {
 const unsigned char *bytesOf(const QByteArray &buffer)
 {
     return reinterpret_cast<const unsigned char *>(buffer.constData());
+}
+
+QMargins frameMargins(const QWidget *w)
+{
+    const QRect frame = w->frameGeometry();
+    const QRect inner = w->geometry();
+    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+            frame.bottom() - inner.bottom()};
+}
+
+// Moves the monitor window, before it is shown, off the replay controls of
+// the main window: a dialog stays above its parent, and would otherwise hide
+// the very buttons that page it. A window already clear of them and on the
+// screen stays where the user put it.
+void keepControlsInSight(QWidget *main, QWidget *window, std::initializer_list<const QWidget *> controls)
+{
+    QRect keep;
+    for (const QWidget *c : controls)
+        keep |= QRect(c->mapToGlobal(QPoint(0, 0)), c->size());
+    const QScreen *screen = main->screen();
+    const QRect room = screen ? screen->availableGeometry() : QRect();
+    // A window not shown yet has no frame: it gets the main window's.
+    const bool placed = window->windowHandle() != nullptr;
+    const QMargins margins = frameMargins(placed ? window : main);
+    const QRect frame = window->geometry().marginsAdded(margins);
+    if (placed && !frame.intersects(keep) && (room.isEmpty() || room.contains(frame)))
+        return;
+    window->move(winplace::besideKeeping(frame.size(), keep, main->frameGeometry(), room.isEmpty() ? frame : room));
 }
 } // namespace
 
@@ -59,10 +91,17 @@ void MainWindow::FromFile()
     if (!monitorWindow)
         createMonitorWindow();
     monitorWindow->SetBehaviour(path, 0, char(settings.floatingColours), true);
+    keepControlsInSight(this, monitorWindow, {pushButtonMW9, pushButtonMW10, pushButtonMW11});
     monitorWindow->show();
     // A blank record first: nothing of the last session stays on screen.
     monitorWindow->showmon(bytesOf(monitorBuffer), refreshSeconds, devicePassword);
     replayActive = true;
+    if (!findChild<ReplayArrows *>(QString(), Qt::FindDirectChildrenOnly)) {
+        // The arrow keys page from the main window's buttons too.
+        auto *arrows =
+            new ReplayArrows(this, [this] { return replayActive && monitorWindow && monitorWindow->isVisible(); });
+        connect(arrows, &ReplayArrows::step, this, &MainWindow::replayKey);
+    }
     setReplayButtons();
     MonNextPage();
     // The arrow keys page the replay.
@@ -96,6 +135,8 @@ bool MainWindow::stepReplay(qint64 offset)
     stopTimer(replayTimer);
     if (!monitorWindow || !replayActive)
         return false;
+    if (monitorWindow->isHidden())
+        keepControlsInSight(this, monitorWindow, {pushButtonMW9, pushButtonMW10, pushButtonMW11});
     monitorWindow->show();
     const bool read = readReplayRecord(offset);
     if (read)
@@ -126,6 +167,12 @@ void MainWindow::MonAuto()
 
 void MainWindow::replayTick()
 {
+    // Closing the window ends automatic paging: it must not page on unseen,
+    // or ">>" would show it again records further on.
+    if (!monitorWindow || monitorWindow->isHidden()) {
+        stopTimer(replayTimer);
+        return;
+    }
     if (!readReplayRecord(replayOffset)) {
         stopTimer(replayTimer);
         setReplayButtons();
@@ -135,8 +182,7 @@ void MainWindow::replayTick()
     if (replayOffset >= replaySize)
         stopTimer(replayTimer);
     setReplayButtons();
-    if (monitorWindow)
-        monitorWindow->showmon(bytesOf(monitorBuffer), refreshSeconds, devicePassword);
+    monitorWindow->showmon(bytesOf(monitorBuffer), refreshSeconds, devicePassword);
 }
 
 void MainWindow::replayKey(int direction)

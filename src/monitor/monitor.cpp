@@ -17,6 +17,8 @@
 #include "images/imagecollection.h"
 #include "monitor/macassoc.h"
 #include "monitor/monarptable.h"
+#include "monitor/pathlabel.h"
+#include "monitor/replayarrows.h"
 #include "monitor/signalbar.h"
 
 namespace
@@ -64,15 +66,19 @@ Monitor::Monitor(QWidget *parent, const QString &name, Qt::WindowFlags flags)
     connect(pushButtonMon3, &QPushButton::clicked, this, &Monitor::showARPTable);
     connect(pushButtonMon_2, &QPushButton::clicked, this, &Monitor::showAssoc);
 
+    auto *arrows = new ReplayArrows(this, [this] { return replayMode; });
+    connect(arrows, &ReplayArrows::step, this, &Monitor::replayStep);
+
     arpWindow = new MonArpTable(this, QStringLiteral("moap"), Qt::Dialog);
     monitorError = new MessageErr(this, QStringLiteral("mes"), true);
 }
 
 Monitor::~Monitor() = default;
 
-QLabel *Monitor::makeLabel(const char *name, const QColor &colour)
+QLabel *Monitor::makeLabel(const char *name, const QColor &colour, QLabel *label)
 {
-    auto *label = new QLabel(this);
+    if (!label)
+        label = new QLabel(this);
     label->setObjectName(QLatin1String(name));
     // Device data and file names are never taken for markup.
     label->setTextFormat(Qt::PlainText);
@@ -104,7 +110,8 @@ void Monitor::buildForm()
     // The two texts the window colours itself.
     value(monrec::EthernetLinkText)->setTextFormat(Qt::RichText);
     value(monrec::CardRangeText)->setTextFormat(Qt::RichText);
-    textLabelMWFileR = makeLabel("textLabelMWFileR", FileColour);
+    // A long log path must neither widen the window nor squeeze its neighbours.
+    textLabelMWFileR = makeLabel("textLabelMWFileR", FileColour, new PathLabel(this));
 
     buildRadioRow();
     MonitorLayout->addLayout(row({caption("textLabelMW15", QT_TR_NOOP("Network WLAN status:")),

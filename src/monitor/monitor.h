@@ -119,7 +119,7 @@ private:
     void buildButtons();
     void setInitialTexts();
     void reserveValueWidths();
-    QLabel *makeLabel(const char *name, const QColor &colour = QColor());
+    QLabel *makeLabel(const char *name, const QColor &colour = QColor(), QLabel *label = nullptr);
     QLabel *caption(const char *name, const char *text);
     QLabel *value(monrec::Field field) const { return fieldLabels[field]; }
     QGroupBox *counterBox(const char *name, const char *title, std::initializer_list<CounterRow> rows, int perColumn);

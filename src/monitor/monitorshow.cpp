@@ -35,6 +35,7 @@ void Monitor::showmon(const unsigned char *MDat, int actualize, const QString &a
                                        monrec::RecordSize);
 
     textLabelMWFileR->setText(replayMode ? logFileName : tr("Real time monitoring..."));
+    textLabelMWFileR->setToolTip(replayMode ? logFileName : QString());
 
     if (record.hasRadioValues()) {
         barsValid = true;
@@ -47,14 +48,26 @@ void Monitor::showmon(const unsigned char *MDat, int actualize, const QString &a
         noiseLevel = 102;
         qualityLevel = 0;
         pushButtonMon_2->setEnabled(record.u8(off::Mode) == 2);
+        // A logged record without radio values has none to show; the live
+        // view keeps the last levels it had.
+        if (replayMode) {
+            for (QLabel *level : {textLabelSig, textLabelNoi, textLabelQua})
+                level->clear();
+        }
     }
 
     const monrec::FieldTexts texts = monrec::fieldTexts(record);
     for (int f = 0; f < monrec::FieldCount; ++f) {
-        if (texts[std::size_t(f)])
-            fieldLabels[std::size_t(f)]->setText(*texts[std::size_t(f)]);
+        QLabel *label = fieldLabels[std::size_t(f)];
+        // What a log record does not hold is blank in replay, never the text
+        // of zero bytes, which reads like data ("No card inserted", "0.0.0.0").
+        if (replayMode && !monrec::heldByLogRecord(monrec::Field(f)))
+            label->clear();
+        else if (texts[std::size_t(f)])
+            label->setText(*texts[std::size_t(f)]);
     }
-    value(monrec::ClockText)->setText(timeText(record.u32(off::Clock)));
+    if (!replayMode)
+        value(monrec::ClockText)->setText(timeText(record.u32(off::Clock)));
     showRates(record, actualize);
 
     if (replayMode)
@@ -95,11 +108,12 @@ void Monitor::showRates(const monrec::MonitorRecord &record, int actualize)
         outRate.reset();
         rateDevice = device;
     }
-    const auto in = inRate.update(monrec::dataInTotal(record), actualize);
+    const std::uint32_t upTime = record.u32(monrec::off::UpTime);
+    const auto in = inRate.update(monrec::dataInTotal(record), upTime, actualize);
     textLabelSPEEDI->setText(in.value);
     if (in.known)
         textLabelsuni1->setText(in.unit);
-    const auto out = outRate.update(monrec::dataOutTotal(record), actualize);
+    const auto out = outRate.update(monrec::dataOutTotal(record), upTime, actualize);
     textLabelSPEEDO->setText(out.value);
     if (out.known)
         textLabelsuni2->setText(out.unit);

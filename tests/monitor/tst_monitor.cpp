@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -14,6 +15,7 @@
 #include "monitor/macassoc.h"
 #include "monitor/monarptable.h"
 #include "monitor/monitor.h"
+#include "monitor/pathlabel.h"
 #include "monitor/signalbar.h"
 
 namespace off = monrec::off;
@@ -118,6 +120,9 @@ private slots:
     void logsLiveRecordsOnly();
     void refusedLogSaysSoOnce();
     void replayShowsOnlyLoggedBytes();
+    void longLogPathKeepsTextsWhole();
+    void pathFitting_data();
+    void pathFitting();
     void logButtonsNeedALiveDevice();
     void closeAndKeys();
     void badRecords_data();
@@ -354,8 +359,8 @@ void TestMonitor::floatingColours()
 
 void TestMonitor::ratesPerWindowAndDevice()
 {
-    const auto show = [](Monitor &m, quint32 address, quint32 tcpIn, int seconds) {
-        Buffer b(address);
+    const auto show = [](Monitor &m, quint32 address, quint32 tcpIn, int seconds, quint32 upTime = 7200) {
+        Buffer b(address, upTime);
         for (int o = off::OtherDataIn; o <= off::IcmpDataOut; o += 4)
             b.set32(o, 0);
         b.set32(off::TcpDataIn, tcpIn);
@@ -374,6 +379,12 @@ void TestMonitor::ratesPerWindowAndDevice()
     Monitor second;
     QCOMPARE(show(second, Device, 10000, 10).first, QStringLiteral("Unknown"));
     QCOMPARE(show(second, Device, 11000, 10), Shown(QStringLiteral("400"), QStringLiteral("bit/s")));
+
+    // After a missed refresh the bytes of two intervals are divided by the
+    // device's own 20 seconds, not by the caller's 10.
+    Monitor third;
+    show(third, Device, 0, 10, 7200);
+    QCOMPARE(show(third, Device, 4000, 10, 7220), Shown(QStringLiteral("800"), QStringLiteral("bit/s")));
 
     QVERIFY2(show(first, Device, 300, 10).first == QStringLiteral("Unknown"),
              "counters that went down (a restart) give no rate");
@@ -504,31 +515,112 @@ void TestMonitor::replayShowsOnlyLoggedBytes()
 {
     Monitor m;
     Buffer live;
-    live.setByte(off::Mode, 2);
+    live.setByte(off::TxRate, 3);
     m.showmon(live.data(), 10, QString());
     QCOMPARE(labelText(m, "textLabelMWSSID"), QStringLiteral("tarvnet"));
+    QCOMPARE(labelText(m, "textLabelSig"), QStringLiteral("-60 dBm"));
 
     // The main window's buffer still holds the live record from byte 128 on.
     const QString log = dir.filePath(QStringLiteral("replay.log"));
     m.SetBehaviour(log, 0, 0, true);
     Buffer replayed = live;
-    replayed.setByte(off::WlanStatus, 3);
+    replayed.setByte(off::WlanStatus, 3).setByte(off::Mode, 3);
     m.showmon(replayed.data(), 10, QString());
     QCOMPARE(labelText(m, "textLabelWLS"), QStringLiteral("Ad-Hoc"));
-    const struct
-    {
-        const char *label;
-        const char *text;
-    } blank[] = {{"textLabelMWSSID", ""},
-                 {"textLabelMACTIP", "0.0.0.0"},
-                 {"textLabelETH1", "Enabled"},
-                 {"textLabelNTPT", "Sys time: 0 days + 0:00:00"},
-                 {"textLabelMCtemp", "<font color=\"#d00000\">No card inserted</font>"}};
-    for (const auto &e : blank)
-        QVERIFY2(labelText(m, e.label) == QString::fromLatin1(e.text),
-                 qPrintable(QStringLiteral("%1 shows nothing of the live record").arg(QLatin1String(e.label))));
+    QCOMPARE(labelText(m, "textLabelSer"), QStringLiteral("544152000002"));
+    // What a log record does not hold is blank: neither the last live value
+    // nor the text of zero bytes, which would read like data.
+    for (const char *name : {"textLabelMWSSID", "textLabelMACTIP", "textLabelMWTX", "textLabelETH0", "textLabelETH1",
+                             "textLabelNTPT", "textLabelMCtemp", "textLabelMBtemp", "textLabelPKTCol", "textLabelMXWLC",
+                             "textLabelSig", "textLabelNoi", "textLabelQua"})
+        QVERIFY2(labelText(m, name).isEmpty(),
+                 qPrintable(QStringLiteral("%1 reads \"%2\" in replay").arg(QLatin1String(name), labelText(m, name))));
     QVERIFY2(filledRows(m.findChild<QTableWidget *>(QStringLiteral("arptable2"))) == 0, "no ARP entries");
     QVERIFY2(m.stationEntries().count('\0') == m.stationEntries().size(), "no stations");
+
+    // A logged record with radio values shows its own.
+    replayed.setByte(off::Mode, 1).setByte(off::Signal, 71);
+    m.showmon(replayed.data(), 10, QString());
+    QCOMPARE(labelText(m, "textLabelSig"), QStringLiteral("-71 dBm"));
+
+    // Live again: every label shows the device's values.
+    m.SetBehaviour(log, 0, 0, false);
+    m.showmon(live.data(), 10, QString());
+    QCOMPARE(labelText(m, "textLabelMWTX"), QStringLiteral("5.5 "));
+    QCOMPARE(labelText(m, "textLabelMACTIP"), QStringLiteral("127.0.0.2"));
+}
+
+void TestMonitor::longLogPathKeepsTextsWhole()
+{
+    Monitor m;
+    const QString path = QStringLiteral("/home/technician/measurements/site-north-ridge/2026-12/"
+                                        "access-point-07-overnight.log");
+    QVERIFY(path.size() > 80);
+    m.SetBehaviour(path, 0, 0, true);
+    m.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&m));
+    const QSize before = m.size();
+    Buffer b;
+    m.showmon(b.data(), 10, QString());
+    m.layout()->activate();
+    QCOMPARE(m.size(), before);
+
+    // Every caption and value shows whole.
+    for (const QLabel *label : m.findChildren<QLabel *>()) {
+        if (label->window() != &m || !label->isVisible() || label->objectName() == QLatin1String("textLabelMWFileR"))
+            continue;
+        QVERIFY2(label->width() >= label->minimumSizeHint().width(),
+                 qPrintable(QStringLiteral("%1 (\"%2\") is cut: %3 of %4 pixels")
+                                .arg(label->objectName(), label->text())
+                                .arg(label->width())
+                                .arg(label->minimumSizeHint().width())));
+    }
+    // The path: elided in its folders, the file name kept, within its label.
+    const auto *file = m.findChild<PathLabel *>(QStringLiteral("textLabelMWFileR"));
+    QVERIFY(file);
+    QCOMPARE(file->text(), path);
+    QCOMPARE(file->toolTip(), path);
+    const QString shown = file->shownText();
+    QVERIFY2(shown.endsWith(QStringLiteral("/access-point-07-overnight.log")) &&
+                 shown.startsWith(QStringLiteral("/home")),
+             qPrintable(shown));
+    QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
+    QVERIFY(file->fontMetrics().horizontalAdvance(shown) <= file->contentsRect().width());
+    QVERIFY2(file->geometry().right() <= m.rect().right(), "inside the window");
+
+    // A short path shows whole.
+    m.SetBehaviour(QStringLiteral("/tmp/m.log"), 0, 0, true);
+    m.showmon(b.data(), 10, QString());
+    QCOMPARE(file->shownText(), QStringLiteral("/tmp/m.log"));
+}
+
+void TestMonitor::pathFitting_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("chars"); // room, in widths of "x"
+    QTest::addColumn<QString>("ends");
+    QTest::newRow("fits") << QStringLiteral("/a/b/monitor.log") << 40 << QStringLiteral("/a/b/monitor.log");
+    QTest::newRow("folders elided") << QStringLiteral("/very/long/folder/names/that/go/on/monitor.log") << 25
+                                    << QStringLiteral("/monitor.log");
+    QTest::newRow("Windows folders") << QStringLiteral("C:\\Logs\\very long folder name\\of the site\\monitor.log")
+                                     << 25 << QStringLiteral("\\monitor.log");
+    QTest::newRow("a name longer than the room keeps its end")
+        << QStringLiteral("/logs/a-very-long-name-of-a-monitor-log-file.log") << 12 << QStringLiteral("file.log");
+    QTest::newRow("no folder") << QStringLiteral("a-very-long-name-of-a-monitor-log-file.log") << 12
+                               << QStringLiteral("file.log");
+}
+
+void TestMonitor::pathFitting()
+{
+    QFETCH(QString, path);
+    QFETCH(int, chars);
+    QFETCH(QString, ends);
+    const QFontMetrics metrics(QApplication::font());
+    const int room = metrics.horizontalAdvance(QString(chars, QLatin1Char('x')));
+    const QString shown = PathLabel::fitted(path, metrics, room);
+    QVERIFY2(shown.endsWith(ends), qPrintable(shown));
+    QVERIFY2(metrics.horizontalAdvance(shown) <= room, qPrintable(shown));
+    QVERIFY2((shown == path) == (metrics.horizontalAdvance(path) <= room), qPrintable(shown));
 }
 
 void TestMonitor::logButtonsNeedALiveDevice()

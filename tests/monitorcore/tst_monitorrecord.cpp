@@ -1,6 +1,7 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <array>
 #include <utility>
 
 #include "fuzz/entries/monitorentries.h"
@@ -52,7 +53,10 @@ private slots:
     void clockTexts_data();
     void clockTexts();
     void rates();
+    void ratesByUpTime_data();
+    void ratesByUpTime();
     void ratesStartAfresh();
+    void fieldsALogRecordHolds();
     void barLengths_data();
     void barLengths();
     void barColours();
@@ -239,10 +243,10 @@ void TestMonitorRecord::clockTexts()
 void TestMonitorRecord::rates()
 {
     monrec::RateMeter meter;
-    auto r = meter.update(5000, 10);
+    auto r = meter.update(5000, 0, 10);
     QVERIFY2(!r.known && r.value == QStringLiteral("Unknown") && r.unit.isEmpty(),
              "the first record has no rate and leaves the unit as it was");
-    r = meter.update(6000, 10);
+    r = meter.update(6000, 0, 10);
     QCOMPARE(r.value, QStringLiteral("400"));
     QCOMPARE(r.unit, QStringLiteral("bit/s"));
     QCOMPARE(meter.average(), 50.0f);
@@ -255,37 +259,110 @@ void TestMonitorRecord::rates()
     } averages[] = {{248, "992", "bit/s"}, {250, "1.000", "kbit/s"}, {400000, "1.600", "Mbit/s"}};
     for (const auto &a : averages) {
         monrec::RateMeter m;
-        m.update(0, 1);
-        const auto reading = m.update(a.perSecond, 1);
+        m.update(0, 0, 1);
+        const auto reading = m.update(a.perSecond, 0, 1);
         QCOMPARE(reading.value, QString::fromLatin1(a.value));
         QCOMPARE(reading.unit, QString::fromLatin1(a.unit));
     }
+}
 
-    // A sum that wrapped past 2^32 cannot be told from a restart: Unknown
-    // once, never an absurd rate.
-    monrec::RateMeter wrap;
-    wrap.update(0xFFFFFF00u, 1);
-    QVERIFY2(!wrap.update(0x10u, 1).known, "a smaller total than before never gives a rate");
+void TestMonitorRecord::ratesByUpTime_data()
+{
+    // Two records of one device: totals, the device's up times, the seconds
+    // the caller counted; then the rate of the second (average from zero).
+    QTest::addColumn<quint32>("total0");
+    QTest::addColumn<quint32>("up0");
+    QTest::addColumn<quint32>("total1");
+    QTest::addColumn<quint32>("up1");
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<QString>("rate"); // empty: Unknown
+    QTest::newRow("one refresh") << 0u << 100u << 2000u << 110u << 10 << QStringLiteral("800 bit/s");
+    QTest::newRow("a missed refresh: two intervals of bytes over two intervals")
+        << 0u << 100u << 4000u << 120u << 10 << QStringLiteral("800 bit/s");
+    QTest::newRow("background records minutes apart, replayed at 10 s")
+        << 0u << 600u << 600000u << 1200u << 10 << QStringLiteral("4.000 kbit/s");
+    QTest::newRow("no up time in the records: the caller's seconds")
+        << 0u << 0u << 2000u << 0u << 10 << QStringLiteral("800 bit/s");
+    QTest::newRow("a counter passed 2^32 while the device ran on")
+        << 0xFFFFF830u << 100u << 0x000007D0u << 110u << 10 << QStringLiteral("1.600 kbit/s");
+    QTest::newRow("the up time went back: a restart") << 900000u << 5000u << 1000u << 3u << 10 << QString();
+    QTest::newRow("the up time went back, counters up: still a restart")
+        << 1000u << 5000u << 9000u << 3u << 10 << QString();
+    QTest::newRow("counters down, the up time standing still: a restart")
+        << 9000u << 0u << 1000u << 0u << 10 << QString();
+    QTest::newRow("no up time and no seconds") << 0u << 7u << 2000u << 7u << 0 << QString();
+}
+
+void TestMonitorRecord::ratesByUpTime()
+{
+    QFETCH(quint32, total0);
+    QFETCH(quint32, up0);
+    QFETCH(quint32, total1);
+    QFETCH(quint32, up1);
+    QFETCH(int, seconds);
+    QFETCH(QString, rate);
+    monrec::RateMeter meter;
+    meter.update(total0, up0, seconds);
+    const auto r = meter.update(total1, up1, seconds);
+    if (rate.isEmpty()) {
+        QVERIFY2(!r.known && r.value == QStringLiteral("Unknown"), qPrintable(r.value + QLatin1Char(' ') + r.unit));
+        QCOMPARE(meter.average(), 0.0f);
+    } else {
+        QVERIFY(r.known);
+        QCOMPARE(r.value + QLatin1Char(' ') + r.unit, rate);
+    }
 }
 
 void TestMonitorRecord::ratesStartAfresh()
 {
     monrec::RateMeter meter;
-    meter.update(1000000, 10);
-    meter.update(2000000, 10);
+    meter.update(1000000, 100, 10);
+    meter.update(2000000, 110, 10);
     QVERIFY(meter.average() > 0.0f);
 
-    // The device restarted: the counters went down.
-    const auto restarted = meter.update(500, 10);
-    QVERIFY2(!restarted.known, "a counter that went down gives Unknown, not a rate of gigabits");
+    // The device restarted: its up time began again.
+    const auto restarted = meter.update(500, 5, 10);
+    QVERIFY2(!restarted.known, "a restart gives Unknown, not a rate of gigabits");
     QCOMPARE(restarted.value, QStringLiteral("Unknown"));
-    const auto after = meter.update(1500, 10);
+    const auto after = meter.update(1500, 15, 10);
     QVERIFY2(after.known && after.value == QStringLiteral("400"), "the average begins again from the restart");
 
-    QVERIFY2(!meter.update(2500, 0).known, "no interval, no rate");
-
     meter.reset();
-    QVERIFY2(!meter.update(9000, 10).known && meter.average() == 0.0f, "a new device starts with no average");
+    QVERIFY2(!meter.update(9000, 20, 10).known && meter.average() == 0.0f, "a new device starts with no average");
+}
+
+void TestMonitorRecord::fieldsALogRecordHolds()
+{
+    // A log keeps record bytes 0..123: a field is held exactly when no byte
+    // beyond them changes its text.
+    QRandomGenerator random(128);
+    QByteArray base(monrec::RecordSize, '\0');
+    for (char &c : base)
+        c = char(random.bounded(256));
+    base[monrec::off::WlanStatus] = 4; // the access point's MAC is shown
+    // Codes whose texts the trials below change for certain.
+    base[monrec::off::TxRate] = 0;
+    base[monrec::off::CardRange] = char(200);
+    base[monrec::off::Eth0] = 1;
+    base[monrec::off::Eth1] = 5;
+    const monrec::FieldTexts before = monrec::fieldTexts(MonitorRecord(base));
+    std::array<bool, monrec::FieldCount> changed{};
+    for (int trial = 0; trial < 8; ++trial) {
+        QByteArray other = base;
+        for (int k = 124; k < monrec::RecordSize; ++k)
+            other[k] = char(random.bounded(256));
+        other[monrec::off::TxRate] = char(1 + trial % 4);
+        other[monrec::off::CardRange] = char(trial % 4);
+        other[monrec::off::Eth0] = char(trial % 2);
+        other[monrec::off::Eth1] = char(trial % 3);
+        const monrec::FieldTexts after = monrec::fieldTexts(MonitorRecord(other));
+        for (int f = 0; f < monrec::FieldCount; ++f)
+            changed[std::size_t(f)] = changed[std::size_t(f)] || after[std::size_t(f)] != before[std::size_t(f)];
+    }
+    for (int f = 0; f < monrec::FieldCount; ++f) {
+        const auto field = monrec::Field(f);
+        QVERIFY2(monrec::heldByLogRecord(field) == !changed[std::size_t(f)], monrec::labelName(field));
+    }
 }
 
 void TestMonitorRecord::barLengths_data()

@@ -171,7 +171,7 @@ void TestMonitorWire::liveThenReplay()
     QCOMPARE(label(*m, "textLabelMWFileR"), copy);
     QCOMPARE(loggedTexts(*m), shown.at(0));
     // What a log does not hold is blank, not left over from the live session.
-    QCOMPARE(label(*m, "textLabelMACTIP"), QStringLiteral("0.0.0.0"));
+    QCOMPARE(label(*m, "textLabelMACTIP"), QString());
     QCOMPARE(label(*m, "textLabelMWSSID"), QString());
     QVERIFY(replayButtons(w, false, true, true));
 
@@ -243,8 +243,9 @@ void TestMonitorWire::firstRateUsesThisSessionsInterval()
     const auto second = monrec::MonitorRecord(
         reinterpret_cast<const unsigned char *>(Access::monitorBuffer(w).constData()), monrec::RecordSize);
     monrec::RateMeter meter;
-    meter.update(monrec::dataInTotal(first), 2);
-    const monrec::RateMeter::Reading expected = meter.update(monrec::dataInTotal(second), 2);
+    meter.update(monrec::dataInTotal(first), first.u32(monrec::off::UpTime), 2);
+    const monrec::RateMeter::Reading expected =
+        meter.update(monrec::dataInTotal(second), second.u32(monrec::off::UpTime), 2);
     QVERIFY(expected.known);
     QCOMPARE(label(*m, "textLabelSPEEDI"), expected.value);
     QCOMPARE(label(*m, "textLabelsuni1"), expected.unit);
@@ -274,8 +275,9 @@ void TestMonitorWire::changedIntervalForTicksAndRates()
     QVERIFY2(gap >= 1900 && gap < 3000, qPrintable(QStringLiteral("ticks %1 ms apart").arg(gap)));
     QCOMPARE(Access::refreshSeconds(w), 2);
 
-    // The rate on screen is that of the logged records, 1 second apart for
-    // the tick that was already running, then 2.
+    // The rate on screen is that of the logged records: by the device's up
+    // time between them, else 1 second for the tick that was already
+    // running, then 2.
     const QString log = QDir(m_folder).filePath(QStringLiteral("monitor.log"));
     QCOMPARE(logRecords(log), 4);
     monrec::RateMeter meter;
@@ -284,9 +286,9 @@ void TestMonitorWire::changedIntervalForTicksAndRates()
     for (int k = 0; k < 4; ++k) {
         QByteArray record = logRecordAt(log, k);
         record.resize(monrec::RecordSize, '\0');
-        reading = meter.update(monrec::dataInTotal(monrec::MonitorRecord(
-                                   reinterpret_cast<const unsigned char *>(record.constData()), monrec::RecordSize)),
-                               seconds[k]);
+        const monrec::MonitorRecord logged(reinterpret_cast<const unsigned char *>(record.constData()),
+                                           monrec::RecordSize);
+        reading = meter.update(monrec::dataInTotal(logged), logged.u32(monrec::off::UpTime), seconds[k]);
     }
     QVERIFY(reading.known);
     QCOMPARE(label(*m, "textLabelSPEEDI"), reading.value);

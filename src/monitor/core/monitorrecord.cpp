@@ -112,6 +112,26 @@ const char *labelName(Field field)
     return LabelNames[field];
 }
 
+bool heldByLogRecord(Field field)
+{
+    switch (field) {
+    // Taken from record bytes 474 and on.
+    case TxRateText:
+    case SsidText:
+    case CardRangeText:
+    case BoardTemperatureText:
+    case ClockText:
+    case Eth0Text:
+    case Eth1Text:
+    case CollisionsText:
+    case MaxChannelText:
+    case AddressText:
+        return false;
+    default:
+        return true;
+    }
+}
+
 std::uint32_t dataInTotal(const MonitorRecord &r)
 {
     return r.u32(off::OtherDataIn) + r.u32(off::UdpDataIn) + r.u32(off::TcpDataIn) + r.u32(off::IcmpDataIn);

@@ -168,6 +168,13 @@ enum Field : int
 // Object name of the window's label that shows a field.
 const char *labelName(Field field);
 
+// The record bytes every monitor-log record holds, whoever wrote it (bytes
+// 124..127 are the device address or station bytes, depending on the writer).
+constexpr int LoggedBytes = 124;
+// Whether a field comes from those bytes alone, so that a replayed record
+// can show it; the others are not in the log.
+bool heldByLogRecord(Field field);
+
 // The text of each field; none where the record leaves the label as it was
 // (a TX rate code without a text).
 using FieldTexts = std::array<std::optional<QString>, FieldCount>;

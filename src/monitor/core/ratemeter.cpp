@@ -4,19 +4,36 @@
 
 namespace monrec
 {
-RateMeter::Reading RateMeter::update(std::uint32_t total, int seconds)
+namespace
+{
+RateMeter::Reading unknown()
+{
+    return {false, QCoreApplication::translate("Monitor", "Unknown"), QString()};
+}
+} // namespace
+
+RateMeter::Reading RateMeter::update(std::uint32_t total, std::uint32_t upTime, int seconds)
 {
     const qint64 before = previous;
+    const std::uint32_t upTimeBefore = previousUpTime;
     previous = total;
-    if (before < 0 || seconds < 1)
-        return {false, QCoreApplication::translate("Monitor", "Unknown"), QString()};
-    if (qint64(total) < before) {
-        // The counters went down: the device restarted, or a replay stepped
-        // back. A difference across that step means nothing; begin again.
+    previousUpTime = upTime;
+    if (before < 0)
+        return unknown();
+    const bool upTimeWentOn = upTime > upTimeBefore;
+    if (upTime < upTimeBefore || (!upTimeWentOn && qint64(total) < before)) {
+        // The device restarted, or a replay stepped back: a difference
+        // across that step means nothing; begin again.
         avg = 0.0f;
-        return {false, QCoreApplication::translate("Monitor", "Unknown"), QString()};
+        return unknown();
     }
-    const float perSecond = float(std::uint32_t(qint64(total) - before)) / float(seconds);
+    const qint64 interval = upTimeWentOn ? qint64(upTime - upTimeBefore) : qint64(seconds);
+    if (interval < 1)
+        return unknown();
+    // While the device ran on, a smaller total is a counter that passed
+    // 2^32: the difference modulo 2^32 is what was sent.
+    const std::uint32_t bytes = total - std::uint32_t(before);
+    const float perSecond = float(bytes) / float(interval);
     avg = (perSecond + avg) * 0.5f;
     return rateReading(avg * 8.0f);
 }
@@ -24,6 +41,7 @@ RateMeter::Reading RateMeter::update(std::uint32_t total, int seconds)
 void RateMeter::reset()
 {
     previous = -1;
+    previousUpTime = 0;
     avg = 0.0f;
 }
 

@@ -19,9 +19,13 @@ public:
         QString unit;
     };
 
-    // total: the direction's byte counters summed; seconds: the time since
-    // the previous record as the caller counts it.
-    Reading update(std::uint32_t total, int seconds);
+    // total: the direction's byte counters summed; upTime: the device's own
+    // up time in the record (seconds); seconds: the time since the previous
+    // record as the caller counts it. The bytes are divided by the device's
+    // up-time difference when it went on, since a missed refresh or a log
+    // of background records makes the caller's count wrong; by `seconds`
+    // only when the up time tells nothing.
+    Reading update(std::uint32_t total, std::uint32_t upTime, int seconds);
     // Forget the previous total and the average (a new device).
     void reset();
 
@@ -30,6 +34,7 @@ public:
 
 private:
     qint64 previous = -1;
+    std::uint32_t previousUpTime = 0;
     float avg = 0.0f;
 };
 
