@@ -254,7 +254,6 @@ void FirmwareUpload::pumpTick()
               150, 10, 10);
         break;
     case exch::PumpStep::TimedOut:
-    case exch::PumpStep::GaveUp:
         endPump(true);
         noReply(true);
         break;

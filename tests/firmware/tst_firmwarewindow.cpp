@@ -389,8 +389,8 @@ void TestFirmwareWindow::pumpEnds_data()
         << 4;
     QTest::newRow("silent at packet 1") << fw + QStringLiteral("drop at=1 count=all") << false
                                         << TimeoutText + QLatin1Char('1') << 1;
-    // A login that needed its second read leaves the reads strict: the
-    // first silent tick ends the pump, and says so.
+    // A login that needed its second read went strict: the pump still
+    // runs by its own rule, 51 silent ticks.
     QTest::newRow("silent at packet 1, strict")
         << fw + QStringLiteral("drop at=1 count=all") << true << TimeoutText + QLatin1Char('1') << 1;
 }
@@ -422,7 +422,7 @@ void TestFirmwareWindow::pumpEnds()
     QCOMPARE(errorText(w), message);
     QVERIFY2(!visibleWidget<Writing>(QStringLiteral("Wri")), "the progress dialog closes however the pump ends");
     if (strict)
-        QVERIFY2(clock.elapsed() < 3000, "strict: the first silent tick ends the pump");
+        QVERIFY2(clock.elapsed() >= 51 * 100, "one silent tick never ends the pump");
     const auto packets = m_emu->requests(2, 1, packet::FirmwarePort);
     QVERIFY(!packets.isEmpty());
     QCOMPARE(int(std::uint8_t(packets.last().bytes[3])), lastPacket);
