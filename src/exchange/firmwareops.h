@@ -14,7 +14,10 @@ namespace exch
 {
 // The firmware login on FirmwarePort: a LoginRequest; only a real
 // LoginChallenge from the device goes on to the FirmwareLogin, which carries
-// the digest and the file's model, version and length bytes. Outcomes:
+// the digest and the file's model, version and length bytes. A challenge
+// where the verdict is due answers some LoginRequest, never the digest: it
+// is passed over. The login runs in tolerant mode whatever the exchange
+// before it left. Outcomes:
 //   Done          the device takes the firmware (data: its answer)
 //   WrongPassword the digest did not match
 //   Blocked       data: the 16-byte key code (answered to either request)
