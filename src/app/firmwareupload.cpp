@@ -9,10 +9,12 @@
 
 #include "dialogs/infomes2.h"
 #include "dialogs/infomessage.h"
+#include "dialogs/messageerr.h"
 #include "dialogs/password.h"
 #include "dialogs/writing.h"
 #include "exchange/devicelink.h"
 #include "link/devicepacket.h"
+#include "link/safefile.h"
 
 namespace
 {
@@ -91,9 +93,11 @@ bool FirmwareUpload::UploadFirmware()
     const QString fileName = chooseFile();
     if (fileName.isEmpty() || !QFileInfo::exists(fileName))
         return false;
-    QFile input(fileName);
+    QFile input;
     QString message;
-    if (!input.open(QIODevice::ReadOnly)) {
+    // Only a regular file: a FIFO would hold the window in open() until
+    // something wrote to it.
+    if (!openRegularFile(input, fileName, QIODevice::ReadOnly)) {
         error(tr("File %1\ncan't be read.").arg(fileName), 150, 10, 10);
         return false;
     }
@@ -189,7 +193,24 @@ void FirmwareUpload::endPump(bool closeDialog)
 
 void FirmwareUpload::stopPump()
 {
-    endPump(false);
+    if (!m_pumping)
+        return;
+    const int reached = m_pump.packetIndex();
+    endPump(true);
+    // Its own message: the command that stopped the upload may go on to use
+    // the shared error dialog.
+    auto *message = new MessageErr(m_window.widget, QStringLiteral("uploadStopped"), false);
+    message->setAttribute(Qt::WA_DeleteOnClose);
+    message->ShowText(tr("Uploading was stopped before it was complete.\nNew firmware wasn't uploaded.\n Stopped at "
+                         "packet number: ") +
+                          QString::number(reached),
+                      QColor(150, 10, 10));
+    message->show();
+}
+
+void FirmwareUpload::abandon()
+{
+    endPump(true);
 }
 
 void FirmwareUpload::noReply(bool atPacket)
@@ -254,7 +275,6 @@ void FirmwareUpload::pumpTick()
               150, 10, 10);
         break;
     case exch::PumpStep::TimedOut:
-    case exch::PumpStep::GaveUp:
         endPump(true);
         noReply(true);
         break;

@@ -49,8 +49,10 @@ public:
     // One tick of the pump's packet timer.
     void pumpTick();
     // Another command stopped the window's timers: the pump ends where it
-    // is, and its progress dialog stays until the user closes it.
+    // is, its progress dialog closes, and a message names the packet reached.
     void stopPump();
+    // The window goes: the pump ends without a word.
+    void abandon();
 
     bool pumping() const { return m_pumping; }
     int packetIndex() const { return m_pump.packetIndex(); }

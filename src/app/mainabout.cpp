@@ -3,7 +3,7 @@
 
 void MainWindow::TarvAb()
 {
-    StopPacketTimers();
+    stopPacketTimersButUpload();
     auto *about = new TarvAbout(this, QStringLiteral("about"), Qt::Dialog, Qt::ApplicationModal);
     about->show();
 }

@@ -71,7 +71,7 @@ void MainWindow::defaultsRescanTick()
 
 bool MainWindow::IPchan()
 {
-    StopPacketTimers();
+    stopPacketTimersButUpload();
     auto *dialog = new ChangeIP(this, QStringLiteral("info"), true);
     dialog->L1text(addressText(currentIPBytes));
     int answer;
@@ -111,6 +111,8 @@ void MainWindow::SendNewIP(std::uint32_t ip)
     // The next change dialog shows the new address as the old one; the
     // current device stays as it is until the search lists it again.
     IPtoBytes(ip, currentIPBytes);
+    // A running upload ends here, and says so.
+    StopPacketTimers();
     exch::sendNewAddress(*mainLink, ip, scanPort, developerRequest());
     mainLink->startPacketTimer(exch::PacketSlot::NewAddressRescan, 800);
 }

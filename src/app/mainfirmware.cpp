@@ -7,6 +7,7 @@
 #include "app/firmwareupload.h"
 #include "app/mainwindow.h"
 #include "dialogs/messageerr.h"
+#include "exchange/devicelink.h"
 
 FirmwareUpload *MainWindow::firmwareUpload()
 {
@@ -56,4 +57,15 @@ void MainWindow::firmwareTick()
 {
     if (m_firmware)
         m_firmware->pumpTick();
+}
+
+void MainWindow::stopPacketTimersButUpload()
+{
+    if (!m_firmware || !m_firmware->pumping()) {
+        StopPacketTimers();
+        return;
+    }
+    for (int i = 0; i < exch::PacketSlotCount; ++i)
+        if (exch::PacketSlot(i) != exch::PacketSlot::FirmwarePump)
+            mainLink->stopPacketTimer(exch::PacketSlot(i));
 }

@@ -64,6 +64,8 @@ void MainWindow::init()
 
 void MainWindow::destroy()
 {
+    if (m_firmware)
+        m_firmware->abandon();
     stopAllTimers();
     delete mainLink;
     mainLink = nullptr;

@@ -150,6 +150,10 @@ private:
     void openEditor(const QByteArray &image);
     // -- end of configuration read --
     void firmwareTick();
+    // StopPacketTimers, but a running firmware upload goes on: for the
+    // commands that have nothing to do with it (about box, change-address
+    // dialog until an address is sent).
+    void stopPacketTimersButUpload();
 
     void loadSettings();
     void rereadSettings();

@@ -39,10 +39,29 @@ bool isFirmwareRefused(const QByteArray &reply)
            packet::byteAt(reply, 3) == packet::FirmwareRefusedCode;
 }
 
+namespace
+{
+// A challenge answers a LoginRequest (a repeated or late one), never a
+// digest: passes over those among the datagrams waiting now. False when
+// only challenges came.
+bool passOverChallenges(DeviceLink &link, QByteArray *reply)
+{
+    // A bound: a device that floods challenges gives no verdict.
+    for (int skipped = 0; packet::isMessage(*reply, packet::LoginChallenge); ++skipped)
+        if (skipped == 8 || !link.readDatagram(reply))
+            return false;
+    return true;
+}
+} // namespace
+
 Outcome firmwareLogin(DeviceLink &link, const FirmwareFile &file, const QString &password)
 {
     if (!link.destinationIsDevice())
         return {Status::NotDevice, {}};
+    // The login's own reads: a strict mode left by an earlier exchange does
+    // not make its first read give up.
+    link.setMode(ReceiveMode::Tolerant);
+    link.clearMisses();
     const ChallengeStep step = requestChallenge(link, packet::FirmwarePort, 0, ChallengeRetryWait);
     if (step.kind != ChallengeStep::Challenge)
         return outcomeOf(step);
@@ -58,7 +77,13 @@ Outcome firmwareLogin(DeviceLink &link, const FirmwareFile &file, const QString 
     link.wait(VerdictWait);
 
     QByteArray reply;
-    if (!link.receiveOrRetry(&reply, false, VerdictRetryWait, false))
+    bool got = link.ReceivePacket(&reply, false) && passOverChallenges(link, &reply);
+    if (!got) {
+        link.setMode(ReceiveMode::Strict);
+        link.wait(VerdictRetryWait);
+        got = link.ReceivePacket(&reply, false) && passOverChallenges(link, &reply);
+    }
+    if (!got)
         return {Status::NoReply, {}};
     if (isFirmwareRefused(reply))
         return {Status::Refused, reply};
@@ -87,7 +112,18 @@ void FirmwarePump::start(DeviceLink &link)
 {
     m_index = 0;
     m_silentTicks = 0;
+    m_indexByte = IndexByte::Unknown;
     link.clearMisses();
+    // Strict mode belongs to the exchange that set it; the upload hands
+    // none on to the next one.
+    link.setMode(ReceiveMode::Tolerant);
+}
+
+PumpStep FirmwarePump::advance()
+{
+    ++m_index;
+    m_silentTicks = 0;
+    return m_index >= packetCount() ? PumpStep::Unconfirmed : PumpStep::Advanced;
 }
 
 PumpStep FirmwarePump::tick(DeviceLink &link)
@@ -95,6 +131,8 @@ PumpStep FirmwarePump::tick(DeviceLink &link)
     if (m_index >= packetCount())
         return PumpStep::Unconfirmed;
 
+    // Nothing that came before the packet goes can acknowledge it.
+    link.discardPending();
     QElapsedTimer sinceSend;
     sinceSend.start();
     link.setSendLength(packet::FirmwarePacketLength);
@@ -102,21 +140,27 @@ PumpStep FirmwarePump::tick(DeviceLink &link)
     // Every other datagram of the window is of the usual length.
     link.setSendLength(packet::MainLength);
 
+    // The pump's reads bypass the link's no-reply rule: a miss here is one
+    // silent tick, whatever mode an earlier exchange left the link in.
+    const std::uint8_t inFlight = std::uint8_t(m_index & 0xFF);
+    bool otherIndex = false; // an acknowledgement naming another packet came
     QByteArray reply;
-    link.ReceivePacket(&reply, false);
-    // Answers to earlier packets may still be waiting (a device that
-    // acknowledges twice, a late acknowledgement): pass over them while the
-    // packet's window lasts, so that one stray answer costs no extra tick.
-    while (!reply.isEmpty()) {
+    bool got = link.readDatagram(&reply);
+    while (got) {
+        link.lastReply().fill('\0');
         if (reply.size() >= AckSize && packet::isMessage(reply, packet::FirmwareAck) &&
             packet::byteAt(reply, 4) == packet::FirmwareMarker) {
             switch (packet::byteAt(reply, 5)) {
             case NextPacket:
-                if (packet::byteAt(reply, 3) == (m_index & 0xFF)) {
-                    ++m_index;
-                    m_silentTicks = 0;
-                    return m_index >= packetCount() ? PumpStep::Unconfirmed : PumpStep::Advanced;
+                if (packet::byteAt(reply, 3) == inFlight) {
+                    // Index 0 tells nothing: a device that never echoes sends it too.
+                    if (m_indexByte == IndexByte::Unknown && inFlight != 0)
+                        m_indexByte = IndexByte::Echoed;
+                    return advance();
                 }
+                if (m_indexByte == IndexByte::NotEchoed)
+                    return advance();
+                otherIndex = m_indexByte == IndexByte::Unknown;
                 break;
             case WrongFirmwareCode:
                 return PumpStep::WrongFirmware;
@@ -130,14 +174,18 @@ PumpStep FirmwarePump::tick(DeviceLink &link)
                 break;
             }
         }
-        reply.clear();
+        // Passed over (an earlier packet's acknowledgement, another
+        // datagram): the packet's window still runs.
         const qint64 left = AckWindowMs - sinceSend.elapsed();
-        if (left <= 0 || !link.wait(int(left)) || !link.ReceivePacket(&reply, false))
-            break;
+        got = left > 0 && (link.readDatagram(&reply) || (link.wait(int(left)) && link.readDatagram(&reply)));
+    }
+    if (otherIndex) {
+        // The whole window and no acknowledgement naming the packet: the
+        // device does not echo the index.
+        m_indexByte = IndexByte::NotEchoed;
+        return advance();
     }
 
-    if (link.missCount() > MissLimit)
-        return PumpStep::GaveUp;
     if (++m_silentTicks > SilentLimit)
         return PumpStep::TimedOut;
     return PumpStep::NoAck;

@@ -14,7 +14,10 @@ namespace exch
 {
 // The firmware login on FirmwarePort: a LoginRequest; only a real
 // LoginChallenge from the device goes on to the FirmwareLogin, which carries
-// the digest and the file's model, version and length bytes. Outcomes:
+// the digest and the file's model, version and length bytes. A challenge
+// where the verdict is due answers some LoginRequest, never the digest: it
+// is passed over. The login runs in tolerant mode whatever the exchange
+// before it left. Outcomes:
 //   Done          the device takes the firmware (data: its answer)
 //   WrongPassword the digest did not match
 //   Blocked       data: the 16-byte key code (answered to either request)
@@ -36,7 +39,7 @@ QByteArray firmwarePacket(const FirmwareFile &file, int k);
 // What one pump tick ended with.
 enum class PumpStep
 {
-    Advanced,      // packet k acknowledged (code 5, index k mod 256): the next one goes
+    Advanced,      // packet k acknowledged with code 5: the next one goes
     NoAck,         // no acknowledgement of the packet in flight: it goes again
     Complete,      // code 0x49: the upload is complete, the device restarts
     WrongFirmware, // code 0x76: the firmware is not for this device
@@ -44,18 +47,29 @@ enum class PumpStep
     CrcError,      // code 0x62
     Unconfirmed,   // every packet acknowledged with 5, none with 0x49
     TimedOut,      // the 51st tick in a row without an acknowledgement of the packet in flight
-    GaveUp,        // a strict read found nothing: the link gave up (no-reply rule)
 };
 
 // True for the steps after which the pump sends nothing more.
 bool pumpEnded(PumpStep step);
 
 // The packet pump of an accepted upload, one packet in flight. Each tick
-// sends packet k and takes the device's answers for up to AckWindowMs after
-// the send. It advances only on an acknowledgement with code 5 whose index
-// byte is k mod 256: a repeated or late acknowledgement of an earlier packet
-// is passed over, so no packet is ever skipped. Packets past the payload are
-// never sent.
+// drops whatever waits, sends packet k and takes the device's answers for up
+// to AckWindowMs after the send; it advances on an acknowledgement with
+// code 5. What waits before the send answers an earlier packet (a repeated
+// or late acknowledgement), so it never counts for packet k.
+//
+// Devices differ in the acknowledgement's index byte: some echo k mod 256,
+// some always send 0. An acknowledgement naming the packet in flight counts
+// at once. Until the device has shown which kind it is, one naming another
+// packet counts only when the packet's window has passed without a better
+// one (an echoing device's answer to packet 1 comes within it, and a late
+// copy of its answer to packet 0 is passed over); from then on, a device
+// that echoes is held to it and one that does not is taken at its word.
+//
+// The pump runs by its own rule whatever ran on the link before: its reads
+// never give up at a miss; only SilentLimit + 1 ticks in a row without an
+// acknowledgement of the packet in flight end it. Packets past the payload
+// are never sent.
 class FirmwarePump
 {
 public:
@@ -64,18 +78,28 @@ public:
 
     explicit FirmwarePump(const FirmwareFile &file = FirmwareFile()) : m_file(file) {}
 
-    // Starts from packet 0; clears the link's miss count.
+    // Starts from packet 0; the link's miss count cleared, its reads tolerant.
     void start(DeviceLink &link);
     PumpStep tick(DeviceLink &link);
 
     int packetIndex() const { return m_index; }
     int packetCount() const { return m_file.packetCount(); }
     std::uint16_t silentTicks() const { return m_silentTicks; }
+    enum class IndexByte
+    {
+        Unknown,
+        Echoed,   // the device echoes the packet index
+        NotEchoed // it puts something else there (0)
+    };
+    IndexByte indexByte() const { return m_indexByte; }
     const FirmwareFile &file() const { return m_file; }
 
 private:
+    PumpStep advance();
+
     FirmwareFile m_file;
     int m_index = 0;
     std::uint16_t m_silentTicks = 0;
+    IndexByte m_indexByte = IndexByte::Unknown;
 };
 } // namespace exch

@@ -42,8 +42,8 @@ constexpr qint64 TickWaits = 200;
 
 QString stepText(PumpStep step)
 {
-    static const char *const names[] = {"Advanced", "NoAck",       "Complete", "WrongFirmware", "Blocked",
-                                        "CrcError", "Unconfirmed", "TimedOut", "GaveUp"};
+    static const char *const names[] = {"Advanced", "NoAck",    "Complete",    "WrongFirmware",
+                                        "Blocked",  "CrcError", "Unconfirmed", "TimedOut"};
     return QString::fromLatin1(names[int(step)]);
 }
 
@@ -202,7 +202,6 @@ void TestChaosFirmware::table()
                      qPrintable(chaos::explain(run, o, pumpText + QStringLiteral(": the device has no whole upload"))));
             break;
         case PumpStep::TimedOut: // "There is no reply ... Timeout at packet number: k"
-        case PumpStep::GaveUp:   // the same
         case PumpStep::Unconfirmed:
             break;
         default: // the device never refuses, blocks or reports a CRC error here

@@ -517,7 +517,7 @@ std::optional<EmulatedDevice::Reply> EmulatedDevice::firmwareLogin(const QByteAr
 EmulatedDevice::Reply EmulatedDevice::firmwareAck(quint8 index, quint8 code) const
 {
     QByteArray b = frame(2, 1);
-    b.append(static_cast<char>(index));
+    b.append(static_cast<char>(m_ackIndexEcho ? index : 0));
     b.append(static_cast<char>(0x17));
     b.append(static_cast<char>(code));
     return Reply{b};
@@ -671,6 +671,13 @@ QString EmulatedDevice::setKnob(const QString &rawName, const QString &value)
     } else if (name == QLatin1String("reack")) {
         if (!parseFlag(v, &m_reack))
             return badValue();
+    } else if (name == QLatin1String("ackIndex")) {
+        if (v == QLatin1String("echo"))
+            m_ackIndexEcho = true;
+        else if (v == QLatin1String("0"))
+            m_ackIndexEcho = false;
+        else
+            return QStringLiteral("ackIndex must be echo or 0");
     } else if (name == QLatin1String("ackOutOfOrder")) {
         if (!parseFlag(v, &m_ackOutOfOrder))
             return badValue();

@@ -189,6 +189,7 @@ private:
     int m_fwLastIndex = -1;
     quint8 m_fwLastCode = 0;
     bool m_reack = true;
+    bool m_ackIndexEcho = true; // false: every firmware ack carries index 0
     bool m_ackOutOfOrder = false;
 
     int m_configReads = 0;

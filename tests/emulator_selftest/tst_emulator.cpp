@@ -522,6 +522,11 @@ void TestEmulator::firmwareAcks()
     }));
     QCOMPARE(link.exchangeData(packet(0), Device2, FirmwarePort).left(6), ack(0, 5));
     QVERIFY(!link.exchange(packet(0), Device2, FirmwarePort, 200));
+
+    // A device that does not echo the index: every ack names packet 0.
+    QCOMPARE(emu.command(QStringLiteral("set %1 ackIndex 0").arg(Device2)), QStringLiteral("ok"));
+    QCOMPARE(link.exchangeData(packet(1), Device2, FirmwarePort).left(6), ack(0, 5));
+    QVERIFY(emu.command(QStringLiteral("set %1 ackIndex 7").arg(Device2)).startsWith(QLatin1String("error")));
 }
 
 void TestEmulator::firmwareRefusals()

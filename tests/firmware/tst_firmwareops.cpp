@@ -34,14 +34,19 @@ struct PumpRun
     int ticks = 0;
 };
 
-// Ticks back to back: the pump's own waits are what the exchange owns; the
-// 100 ms between ticks belongs to the window's timer.
-PumpRun pumpUntilEnd(DeviceLink &link, const FirmwareFile &file, int maxTicks)
+// Ticks back to back by default: the pump's own waits are what the exchange
+// owns. With a period, a tick starts no sooner than that after the one
+// before, as the window's packet timer has it.
+PumpRun pumpUntilEnd(DeviceLink &link, const FirmwareFile &file, int maxTicks, int periodMs = 0)
 {
     exch::FirmwarePump pump(file);
     pump.start(link);
     PumpRun run;
+    QElapsedTimer sinceTick;
     while (run.ticks < maxTicks) {
+        if (run.ticks > 0 && sinceTick.elapsed() < periodMs)
+            QTest::qSleep(int(periodMs - sinceTick.elapsed()));
+        sinceTick.start();
         run.end = pump.tick(link);
         ++run.ticks;
         if (exch::pumpEnded(run.end))
@@ -102,7 +107,8 @@ private slots:
     void refusesNoSingleDevice();
     void upload_data();
     void upload();
-    void strictModeGivesUpAtTheFirstSilentTick();
+    void earlierExchangeLeavesNoRuleBehind_data();
+    void earlierExchangeLeavesNoRuleBehind();
 };
 
 void TestFirmwareOps::initTestCase()
@@ -170,6 +176,14 @@ void TestFirmwareOps::login_data()
         << QStringList{QStringLiteral("hook 127.0.0.2 firmware 1,0,1 delay 600")} << admin << exch::Status::Done << 1;
     QTest::newRow("silent device") << QStringList{QStringLiteral("hook 127.0.0.2 firmware 1,0,1 drop count=all")}
                                    << admin << exch::Status::NoReply << 0;
+    // A challenge answers a LoginRequest, never the digest.
+    const QString otherChallenge = QStringLiteral("1,0,2,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9");
+    QTest::newRow("second challenge, then the verdict")
+        << QStringList{QStringLiteral("hook 127.0.0.2 firmware 1,0,3 extra ") + otherChallenge}
+        << QStringLiteral("nimda") << exch::Status::WrongPassword << 1;
+    QTest::newRow("a challenge in place of the verdict")
+        << QStringList{QStringLiteral("hook 127.0.0.2 firmware 1,0,3 replace ") + otherChallenge}
+        << QStringLiteral("nimda") << exch::Status::NoReply << 1;
     QTest::newRow("silent after the login")
         << QStringList{QStringLiteral("hook 127.0.0.2 firmware 1,0,3 drop")} << admin << exch::Status::NoReply << 1;
 }
@@ -229,41 +243,53 @@ void TestFirmwareOps::upload_data()
     QTest::addColumn<int>("stored"); // packets the device keeps
     QTest::addColumn<int>("minTicks");
     QTest::addColumn<int>("maxTicks");
+    QTest::addColumn<int>("period"); // ms from tick to tick; 0: back to back
 
     using S = exch::PumpStep;
     const QString fw = QStringLiteral("hook 127.0.0.2 firmware 2,0,1 ");
-    QTest::newRow("255 packets") << 255 << QStringList() << S::Complete << 254 << 255 << 255 << 255;
+    QTest::newRow("255 packets") << 255 << QStringList() << S::Complete << 254 << 255 << 255 << 255 << 0;
     QTest::newRow("255 packets, every ack twice")
-        << 255 << QStringList{fw + QStringLiteral("twice count=all")} << S::Complete << 254 << 255 << 255 << 255;
-    QTest::newRow("one packet") << 1 << QStringList() << S::Complete << 0 << 1 << 1 << 1;
+        << 255 << QStringList{fw + QStringLiteral("twice count=all")} << S::Complete << 254 << 255 << 255 << 255 << 0;
+    // Devices that put 0 in every acknowledgement's index byte.
+    const QString zero = QStringLiteral("set 127.0.0.2 ackIndex 0");
+    QTest::newRow("255 packets, index 0") << 255 << QStringList{zero} << S::Complete << 254 << 255 << 255 << 255 << 0;
+    // Both copies of an acknowledgement name packet 0: only the time between
+    // ticks, which the window's 100 ms timer gives, lets the copy be dropped.
+    QTest::newRow("64 packets, index 0, every ack twice")
+        << 64 << QStringList{zero, fw + QStringLiteral("twice count=all")} << S::Complete << 63 << 64 << 64 << 64
+        << 100;
+    // The late acknowledgement is dropped before the next packet goes.
+    QTest::newRow("index 0, ack of packet 2 300 ms late")
+        << 8 << QStringList{zero, fw + QStringLiteral("delay 300 at=2")} << S::Complete << 7 << 8 << 9 << 9 << 0;
+    QTest::newRow("one packet") << 1 << QStringList() << S::Complete << 0 << 1 << 1 << 1 << 0;
     // A late ack: packet 3 goes again and its repeat is acknowledged; the
     // late ack of 3 then arrives while packet 4, which the device never got,
     // is in flight. Taking it would skip packet 4.
     QTest::newRow("late ack while the next packet is lost")
         << 8 << QStringList{fw + QStringLiteral("delay 260 at=3"), fw + QStringLiteral("drop at=4")} << S::Complete << 7
-        << 8 << 10 << 10;
+        << 8 << 10 << 10 << 0;
     QTest::newRow("one ack with a wrong index")
-        << 8 << QStringList{fw + QStringLiteral("ackindex 77 at=2")} << S::Complete << 7 << 8 << 9 << 9;
+        << 8 << QStringList{fw + QStringLiteral("ackindex 77 at=2")} << S::Complete << 7 << 8 << 9 << 9 << 0;
     // The device stores packet 2 but acknowledges it as packet 1, every time.
     QTest::newRow("packet 2 acknowledged as packet 1")
-        << 8 << QStringList{fw + QStringLiteral("ackindex 1 at=2 count=all")} << S::TimedOut << 2 << 3 << 53 << 53;
+        << 8 << QStringList{fw + QStringLiteral("ackindex 1 at=2 count=all")} << S::TimedOut << 2 << 3 << 53 << 53 << 0;
     QTest::newRow("crc error at packet 3")
-        << 8 << QStringList{fw + QStringLiteral("ackcode 0x62 at=3")} << S::CrcError << 3 << 4 << 4 << 4;
+        << 8 << QStringList{fw + QStringLiteral("ackcode 0x62 at=3")} << S::CrcError << 3 << 4 << 4 << 4 << 0;
     QTest::newRow("not for this device at packet 2")
-        << 8 << QStringList{fw + QStringLiteral("ackcode 0x76 at=2")} << S::WrongFirmware << 2 << 3 << 3 << 3;
+        << 8 << QStringList{fw + QStringLiteral("ackcode 0x76 at=2")} << S::WrongFirmware << 2 << 3 << 3 << 3 << 0;
     QTest::newRow("blocked during the upload")
-        << 8 << QStringList{fw + QStringLiteral("ackcode 0x17 at=5")} << S::Blocked << 5 << 6 << 6 << 6;
+        << 8 << QStringList{fw + QStringLiteral("ackcode 0x17 at=5")} << S::Blocked << 5 << 6 << 6 << 6 << 0;
     QTest::newRow("last packet not confirmed")
-        << 4 << QStringList{fw + QStringLiteral("ackcode 5 at=3")} << S::Unconfirmed << 4 << 4 << 4 << 4;
+        << 4 << QStringList{fw + QStringLiteral("ackcode 5 at=3")} << S::Unconfirmed << 4 << 4 << 4 << 4 << 0;
     QTest::newRow("silent at packet 0") << 4 << QStringList{fw + QStringLiteral("drop at=0 count=all")} << S::TimedOut
-                                        << 0 << 0 << 51 << 51;
+                                        << 0 << 0 << 51 << 51 << 0;
     QTest::newRow("silent at packet 1") << 4 << QStringList{fw + QStringLiteral("drop at=1 count=all")} << S::TimedOut
-                                        << 1 << 1 << 52 << 52;
-    QTest::newRow("silent at packet 254")
-        << 255 << QStringList{fw + QStringLiteral("drop at=254 count=all")} << S::TimedOut << 254 << 254 << 305 << 305;
+                                        << 1 << 1 << 52 << 52 << 0;
+    QTest::newRow("silent at packet 254") << 255 << QStringList{fw + QStringLiteral("drop at=254 count=all")}
+                                          << S::TimedOut << 254 << 254 << 305 << 305 << 0;
     // Silence now and then is only a repeated packet.
     QTest::newRow("silent for 50 ticks at packet 1")
-        << 4 << QStringList{fw + QStringLiteral("drop at=1 count=50")} << S::Complete << 3 << 4 << 54 << 54;
+        << 4 << QStringList{fw + QStringLiteral("drop at=1 count=50")} << S::Complete << 3 << 4 << 54 << 54 << 0;
 }
 
 void TestFirmwareOps::upload()
@@ -275,6 +301,7 @@ void TestFirmwareOps::upload()
     QFETCH(int, stored);
     QFETCH(int, minTicks);
     QFETCH(int, maxTicks);
+    QFETCH(int, period);
 
     EmulatorProcess emu;
     QVERIFY2(emu.start({Device}), qPrintable(emu.errorString()));
@@ -286,7 +313,7 @@ void TestFirmwareOps::upload()
     for (const QString &line : hooks)
         QVERIFY2(emu.command(line).startsWith(QLatin1String("ok")), qPrintable(line));
 
-    const PumpRun run = pumpUntilEnd(link, file, 1000);
+    const PumpRun run = pumpUntilEnd(link, file, 1000, period);
     QCOMPARE(run.end, end);
     QCOMPARE(run.index, index);
     QVERIFY2(run.ticks >= minTicks && run.ticks <= maxTicks,
@@ -305,24 +332,42 @@ void TestFirmwareOps::upload()
     QCOMPARE(link.sendLength(), packet::MainLength);
 }
 
-void TestFirmwareOps::strictModeGivesUpAtTheFirstSilentTick()
+void TestFirmwareOps::earlierExchangeLeavesNoRuleBehind_data()
 {
+    QTest::addColumn<bool>("strict");
+    QTest::addColumn<int>("misses");
+    QTest::newRow("strict, as an on-line check or a probe leaves it") << true << 0;
+    QTest::newRow("tolerant, past the limit after a no-reply message") << false << 60;
+}
+
+// The login and the pump run by their own rules whatever the exchange
+// before them left on the link: a few silent ticks only repeat the packet.
+void TestFirmwareOps::earlierExchangeLeavesNoRuleBehind()
+{
+    QFETCH(bool, strict);
+    QFETCH(int, misses);
     EmulatorProcess emu;
     QVERIFY2(emu.start({Device}), qPrintable(emu.errorString()));
+    QVERIFY(
+        emu.command(QStringLiteral("hook 127.0.0.2 firmware 2,0,1 drop at=1 count=3")).startsWith(QLatin1String("ok")));
+    // The login's first read finds nothing: the challenge comes late.
+    QVERIFY(emu.command(QStringLiteral("hook 127.0.0.2 firmware 1,0,1 delay 300")).startsWith(QLatin1String("ok")));
     DeviceLink link;
     link.setDestination(DeviceAddress);
-    const FirmwareFile file = fileOf(4000);
-    QCOMPARE(exch::firmwareLogin(link, file, QStringLiteral("admin")).status, exch::Status::Done);
-    QVERIFY(emu.command(QStringLiteral("hook 127.0.0.2 firmware 2,0,1 drop at=1 count=all"))
-                .startsWith(QLatin1String("ok")));
     QSignalSpy gaveUp(&link, &DeviceLink::gaveUp);
-    link.setMode(exch::ReceiveMode::Strict);
+    const FirmwareFile file = fileOf(4000);
+
+    link.setMode(strict ? exch::ReceiveMode::Strict : exch::ReceiveMode::Tolerant);
+    link.setMissCount(std::uint16_t(misses));
+    QCOMPARE(exch::firmwareLogin(link, file, QStringLiteral("admin")).status, exch::Status::Done);
+    link.setMode(strict ? exch::ReceiveMode::Strict : exch::ReceiveMode::Tolerant);
+    link.setMissCount(std::uint16_t(misses));
     const PumpRun run = pumpUntilEnd(link, file, 100);
-    QCOMPARE(run.end, exch::PumpStep::GaveUp);
-    QCOMPARE(run.index, 1);
-    QCOMPARE(run.ticks, 2);
-    QCOMPARE(gaveUp.size(), 1);
-    QVERIFY(!link.strict());
+    QCOMPARE(run.end, exch::PumpStep::Complete);
+    QCOMPARE(run.ticks, 4 + 3);
+    QCOMPARE(gaveUp.size(), 0);
+    QVERIFY2(!link.strict(), "the upload hands no strict mode on");
+    QCOMPARE(storedPayload(emu), paddedPayload(file, 4));
 }
 
 QTEST_GUILESS_MAIN(TestFirmwareOps)

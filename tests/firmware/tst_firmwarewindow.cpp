@@ -13,6 +13,7 @@
 #include "app/firmwareupload.h"
 #include "app/mainwindow.h"
 #include "dialogs/badpasw.h"
+#include "dialogs/changeip.h"
 #include "dialogs/infomes2.h"
 #include "dialogs/infomessage.h"
 #include "dialogs/messageerr.h"
@@ -23,6 +24,7 @@
 #include "exchange/firmwareops.h"
 #include "firmware/firmwarefixture.h"
 #include "support/dialogwatch.h"
+#include "support/fifoguard.h"
 #include "support/mainwindowaccess.h"
 
 namespace
@@ -109,12 +111,10 @@ private:
     int m_questions = 0;
 };
 
-// "&Firmware" as after a search: the link tolerant, so one missing
-// acknowledgement does not end the pump. (An on-line check of a typed address
-// leaves the link strict, and then the first silent tick ends the upload.)
+// "&Firmware" in the state a user reaches: the typed address's on-line
+// check has run (connectTo), and left the link strict.
 bool startFirmware(MainWindow &w)
 {
-    MainWindowTestAccess::link(w).setMode(exch::ReceiveMode::Tolerant);
     return w.Firmware();
 }
 
@@ -133,6 +133,12 @@ QByteArray storedPayload(EmulatorProcess &emu)
 {
     const QString reply = emu.command(QStringLiteral("fwpayload ") + Device, 20000);
     return reply.startsWith(QLatin1String("ok")) ? QByteArray::fromHex(reply.mid(3).toLatin1()) : QByteArray("?");
+}
+
+QString stoppedText()
+{
+    auto *message = visibleWidget<MessageErr>(QStringLiteral("uploadStopped"));
+    return message ? message->textLabelMeEr->text() : QString();
 }
 
 const QString TimeoutText = QStringLiteral(
@@ -155,7 +161,11 @@ private slots:
     void pumpEnds_data();
     void pumpEnds();
     void cancelByClosingTheProgressDialog();
-    void otherCommandStopsThePump();
+    void missesDoNotEndThePump_data();
+    void missesDoNotEndThePump();
+    void commandsDuringTheUpload_data();
+    void commandsDuringTheUpload();
+    void fifoIsNotOpened();
     void broadcastDeviceIsRefused();
     void uploadStaysWithItsDevice();
 
@@ -205,17 +215,24 @@ void TestFirmwareWindow::connectTo(MainWindow &w)
 
 void TestFirmwareWindow::uploadsWholeFile_data()
 {
-    QTest::addColumn<QString>("hook");
-    QTest::newRow("255 packets") << QString();
-    QTest::newRow("255 packets, every ack twice") << QStringLiteral("hook 127.0.0.2 firmware 2,0,1 twice count=all");
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<int>("packets");
+    const QString twice = QStringLiteral("hook 127.0.0.2 firmware 2,0,1 twice count=all");
+    const QString zero = QStringLiteral("set 127.0.0.2 ackIndex 0");
+    QTest::newRow("255 packets") << QStringList() << 255;
+    QTest::newRow("255 packets, every ack twice") << QStringList{twice} << 255;
+    // Devices that put 0 in the acknowledgement's index byte.
+    QTest::newRow("64 packets, index 0") << QStringList{zero} << 64;
+    QTest::newRow("64 packets, index 0, every ack twice") << QStringList{zero, twice} << 64;
 }
 
 void TestFirmwareWindow::uploadsWholeFile()
 {
-    QFETCH(QString, hook);
-    if (!hook.isEmpty())
-        QVERIFY(m_emu->command(hook).startsWith(QLatin1String("ok")));
-    const QByteArray bytes = fwfixture::makeFile(fwfixture::fullPackets(255) - 10);
+    QFETCH(QStringList, setup);
+    QFETCH(int, packets);
+    for (const QString &line : setup)
+        QVERIFY2(m_emu->command(line).startsWith(QLatin1String("ok")), qPrintable(line));
+    const QByteArray bytes = fwfixture::makeFile(fwfixture::fullPackets(packets) - 10);
     Answers a;
     a.file = writeFile(QStringLiteral("full.bin"), bytes);
     MainWindow w;
@@ -234,7 +251,7 @@ void TestFirmwareWindow::uploadsWholeFile()
     QVERIFY2(writing, "the progress dialog shows while the pump runs");
     QCOMPARE(writing->textLabelWR2->text(),
              QStringLiteral("Uploading new Firmware into Tarv device.<br>Firmware version: 2.7.19"));
-    QCOMPARE(writing->progressBarWF3->maximum(), 254);
+    QCOMPARE(writing->progressBarWF3->maximum(), packets - 1);
     QTRY_VERIFY_WITH_TIMEOUT(writing->progressBarWF3->value() >= 10, 5000);
 
     FirmwareUpload *upload = uploadOf(w);
@@ -248,7 +265,7 @@ void TestFirmwareWindow::uploadsWholeFile()
     QCOMPARE(errorText(w), QString());
 
     QByteArray expected = bytes.mid(12);
-    expected.append(QByteArray(255 * 1024 - expected.size(), '\0'));
+    expected.append(QByteArray(packets * 1024 - expected.size(), '\0'));
     QVERIFY2(storedPayload(*m_emu) == expected, "the device keeps the file's payload, byte for byte");
     QCOMPARE(m_emu->status(Device).value(QStringLiteral("firmware")).toString(), QStringLiteral("2.7.19"));
     for (const RecordedDatagram &d : m_emu->record())
@@ -389,8 +406,8 @@ void TestFirmwareWindow::pumpEnds_data()
         << 4;
     QTest::newRow("silent at packet 1") << fw + QStringLiteral("drop at=1 count=all") << false
                                         << TimeoutText + QLatin1Char('1') << 1;
-    // A login that needed its second read leaves the reads strict: the
-    // first silent tick ends the pump, and says so.
+    // A login that needed its second read went strict: the pump still
+    // runs by its own rule, 51 silent ticks.
     QTest::newRow("silent at packet 1, strict")
         << fw + QStringLiteral("drop at=1 count=all") << true << TimeoutText + QLatin1Char('1') << 1;
 }
@@ -422,7 +439,7 @@ void TestFirmwareWindow::pumpEnds()
     QCOMPARE(errorText(w), message);
     QVERIFY2(!visibleWidget<Writing>(QStringLiteral("Wri")), "the progress dialog closes however the pump ends");
     if (strict)
-        QVERIFY2(clock.elapsed() < 3000, "strict: the first silent tick ends the pump");
+        QVERIFY2(clock.elapsed() >= 51 * 100, "one silent tick never ends the pump");
     const auto packets = m_emu->requests(2, 1, packet::FirmwarePort);
     QVERIFY(!packets.isEmpty());
     QCOMPARE(int(std::uint8_t(packets.last().bytes[3])), lastPacket);
@@ -470,25 +487,119 @@ void TestFirmwareWindow::cancelByClosingTheProgressDialog()
     QTRY_VERIFY_WITH_TIMEOUT(visibleWidget<InfoMes2>(QStringLiteral("imse")), 10000);
 }
 
-void TestFirmwareWindow::otherCommandStopsThePump()
+void TestFirmwareWindow::missesDoNotEndThePump_data()
 {
+    QTest::addColumn<QStringList>("hooks");
+    const QString fw = QStringLiteral("hook 127.0.0.2 firmware ");
+    QTest::newRow("ack 300 ms late at packet 2") << QStringList{fw + QStringLiteral("2,0,1 delay 300 at=2")};
+    QTest::newRow("5 silent ticks at packet 1") << QStringList{fw + QStringLiteral("2,0,1 drop at=1 count=5")};
+    // The login's first read finds nothing and its second goes strict.
+    QTest::newRow("late challenge, then 5 silent ticks")
+        << QStringList{fw + QStringLiteral("1,0,1 delay 400"), fw + QStringLiteral("2,0,1 drop at=1 count=5")};
+}
+
+// After the on-line check of the typed address (strict), a few misses only
+// repeat a packet: the upload finishes, whole.
+void TestFirmwareWindow::missesDoNotEndThePump()
+{
+    QFETCH(QStringList, hooks);
+    const QByteArray bytes = fwfixture::makeFile(8 * 1024 - 100);
+    Answers a;
+    a.file = writeFile(QStringLiteral("fw.bin"), bytes);
+    MainWindow w;
+    connectTo(w);
+    QVERIFY(MainWindowTestAccess::link(w).strict());
+    for (const QString &line : hooks)
+        QVERIFY2(m_emu->command(line).startsWith(QLatin1String("ok")), qPrintable(line));
+    Answerer answerer(&a);
+    QVERIFY(startFirmware(w));
+    FirmwareUpload *upload = uploadOf(w);
+    QTRY_VERIFY_WITH_TIMEOUT(!upload->pumping(), 15000);
+    QVERIFY2(visibleWidget<InfoMes2>(QStringLiteral("imse")),
+             qPrintable(QStringLiteral("ended at packet %1 with \"%2\"").arg(upload->packetIndex()).arg(errorText(w))));
+    QCOMPARE(errorText(w), QString());
+    QByteArray expected = bytes.mid(12);
+    expected.append(QByteArray(8 * 1024 - expected.size(), '\0'));
+    QVERIFY2(storedPayload(*m_emu) == expected, "the device keeps the file's payload, byte for byte");
+}
+
+void TestFirmwareWindow::commandsDuringTheUpload_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("stops");
+    QTest::newRow("about box") << QStringLiteral("about") << false;
+    QTest::newRow("change of address cancelled") << QStringLiteral("changeip") << false;
+    QTest::newRow("change of address sent") << QStringLiteral("newip") << true;
+    QTest::newRow("StopL") << QStringLiteral("stopl") << true;
+}
+
+// A command either leaves the upload alone, or ends it and says where:
+// never a progress dialog left standing over a pump that has stopped.
+void TestFirmwareWindow::commandsDuringTheUpload()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, stops);
     Answers a;
     a.file = writeFile(QStringLiteral("fw.bin"), fwfixture::makeFile(5 * 1024));
     MainWindow w;
     connectTo(w);
-    QVERIFY(m_emu->command(QStringLiteral("hook 127.0.0.2 firmware 2,0,1 drop at=2 count=all"))
+    // The device keeps silent at packet 2 for a while, so the pump waits there.
+    QVERIFY(m_emu->command(QStringLiteral("hook 127.0.0.2 firmware 2,0,1 drop at=2 count=10"))
                 .startsWith(QLatin1String("ok")));
     Answerer answerer(&a);
     QVERIFY(startFirmware(w));
     FirmwareUpload *upload = uploadOf(w);
-    QTRY_VERIFY_WITH_TIMEOUT(m_emu->requests(2, 1, packet::FirmwarePort).size() >= 3, 5000);
-    w.StopL();
+    QTRY_VERIFY_WITH_TIMEOUT(m_emu->requests(2, 1, packet::FirmwarePort).size() >= 4, 5000);
+    QVERIFY(upload->pumping());
+
+    if (command == QLatin1String("about")) {
+        w.TarvAb();
+        auto *about = visibleWidget<QWidget>(QStringLiteral("about"));
+        QVERIFY(about);
+        QTest::qWait(300);
+        about->close();
+    } else if (command == QLatin1String("changeip")) {
+        onNextModal([](QDialog *d) {
+            QVERIFY(qobject_cast<ChangeIP *>(d));
+            QTimer::singleShot(300, d, &QDialog::reject);
+        });
+        QVERIFY(!w.IPchan());
+    } else if (command == QLatin1String("newip")) {
+        MainWindowTestAccess::sendNewIP(w, 0x7F000002u);
+    } else {
+        w.StopL();
+    }
+
+    if (!stops) {
+        QTRY_VERIFY_WITH_TIMEOUT(visibleWidget<InfoMes2>(QStringLiteral("imse")), 10000);
+        QCOMPARE(stoppedText(), QString());
+        QCOMPARE(errorText(w), QString());
+        return;
+    }
     QVERIFY(!upload->pumping());
+    QVERIFY2(!visibleWidget<Writing>(QStringLiteral("Wri")), "the progress dialog goes with the pump");
+    QCOMPARE(stoppedText(), QStringLiteral("Uploading was stopped before it was complete.\nNew firmware wasn't "
+                                           "uploaded.\n Stopped at packet number: 2"));
     const int sent = m_emu->requests(2, 1, packet::FirmwarePort).size();
     QTest::qWait(400);
     QCOMPARE(m_emu->requests(2, 1, packet::FirmwarePort).size(), sent);
-    QVERIFY2(visibleWidget<Writing>(QStringLiteral("Wri")), "the progress dialog stays until the user closes it");
-    QCOMPARE(errorText(w), QString());
+}
+
+void TestFirmwareWindow::fifoIsNotOpened()
+{
+    Answers a;
+    a.file = m_dir.filePath(QStringLiteral("fw.fifo"));
+    FifoGuard fifo(a.file);
+    QVERIFY(fifo.isValid());
+    MainWindow w;
+    connectTo(w);
+    Answerer answerer(&a);
+    QVERIFY(startFirmware(w));
+    QVERIFY2(!fifo.blocked(), "the window waited in open() on a FIFO");
+    QCOMPARE(errorText(w), QStringLiteral("File %1\ncan't be read.").arg(a.file));
+    QVERIFY(!a.passwordAsked);
+    QTest::qWait(50);
+    QVERIFY2(m_emu->record().isEmpty(), "nothing goes to the device");
 }
 
 void TestFirmwareWindow::broadcastDeviceIsRefused()

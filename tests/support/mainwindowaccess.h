@@ -56,6 +56,8 @@ public:
         w.packetDataFile = path;
     }
     static QByteArray developerRequest(const MainWindow &w) { return w.developerRequest(); }
+    // A change of address as the dialog's OK sends it.
+    static void sendNewIP(MainWindow &w, std::uint32_t ip) { w.SendNewIP(ip); }
 };
 
 // The main window's widgets that tests drive, found by their object names.
