@@ -353,11 +353,17 @@ void TestDeviceCommands::changeAddressAsksWhenSeveralListed()
         QTest::keyClicks(d->lineEditNewIP, QStringLiteral("127.0.0.9"));
         d->pushButtonN1->click();
     });
+    // The question would come at once after Apply; the watcher gives up soon
+    // after, so none is left polling when no question is due.
+    constexpr int QuestionDeadlineMs = 2000;
     QString question;
-    whenShown<InfoMessage>(QStringLiteral("infomess"), [&](InfoMessage *q) {
-        question = q->textLabel6->text();
-        (agree ? q->pushButtonInf1 : q->pushButtonInf2)->click();
-    });
+    whenShown<InfoMessage>(
+        QStringLiteral("infomess"),
+        [&](InfoMessage *q) {
+            question = q->textLabel6->text();
+            (agree ? q->pushButtonInf1 : q->pushButtonInf2)->click();
+        },
+        QuestionDeadlineMs);
     QCOMPARE(w.IPchan(), sent);
     if (asked) {
         QVERIFY2(question.contains(QLatin1String("listed 3 Tarv devices")), qPrintable(question));
@@ -369,6 +375,10 @@ void TestDeviceCommands::changeAddressAsksWhenSeveralListed()
     QTest::qWait(100);
     QCOMPARE(emu.requests(3, 1).size(), sent ? 1 : 0);
     QCOMPARE(rescanPending(w, exch::PacketSlot::NewAddressRescan), sent);
+    if (!asked) {
+        QTest::qWait(QuestionDeadlineMs + 200);
+        QVERIFY2(question.isEmpty(), "nor later");
+    }
 }
 
 QTEST_MAIN(TestDeviceCommands)
