@@ -11,6 +11,7 @@
 #include "dialogs/changeip.h"
 #include "dialogs/debsettings.h"
 #include "dialogs/infomes2.h"
+#include "dialogs/infomessage.h"
 #include "dialogs/messageerr.h"
 #include "dialogs/password.h"
 #include "exchange/mainops.h"
@@ -91,8 +92,33 @@ bool MainWindow::IPchan()
         return false;
     }
     delete dialog;
+    if (!confirmChangeForAll(ip))
+        return false;
     SendNewIP(ip);
     return true;
+}
+
+bool MainWindow::confirmChangeForAll(std::uint32_t ip)
+{
+    // The request names no device: every device that hears the broadcast
+    // takes the address. With one device listed that is the one the user
+    // means; with more, they would all end up on the same address.
+    int listed = 0;
+    for (const exch::DeviceRow &row : m_rows)
+        if (!row.empty())
+            ++listed;
+    if (listed < 2)
+        return true;
+    InfoMessage question(this, QStringLiteral("infomess"), true);
+    question.showText(tr("The last search listed %1 Tarv devices.\n"
+                         "Every device that hears this request takes the address %2,\n"
+                         "not only the selected one.\n"
+                         "Do you want to send it?")
+                          .arg(listed)
+                          .arg(addressText(ip)),
+                      QColor(0, 0, 140));
+    BusyGuard busy(this);
+    return question.exec() == 1;
 }
 
 QByteArray MainWindow::developerRequest() const

@@ -11,10 +11,21 @@
 #include <QVBoxLayout>
 
 #include "app/mainwindow.h"
+#include "dialogs/formkit.h"
 #include "images/imagecollection.h"
 
 namespace
 {
+// The device table shows what the devices sent; nothing typed may change
+// it. Typing does not move the selection either: a password typed into the
+// window by mistake would otherwise make another row the current device.
+class DeviceTable : public QTableWidget
+{
+public:
+    using QTableWidget::QTableWidget;
+    void keyboardSearch(const QString &) override {}
+};
+
 QPushButton *makeButton(QWidget *parent, const char *name)
 {
     auto *b = new QPushButton(parent);
@@ -40,8 +51,9 @@ void MainWindow::buildForm()
     auto *left = new QVBoxLayout;
     left->setObjectName(QStringLiteral("layout326"));
     left->setSpacing(6);
-    MainTable = new QTableWidget(20, 5, this);
+    MainTable = new DeviceTable(20, 5, this);
     MainTable->setObjectName(QStringLiteral("MainTable"));
+    MainTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     MainTable->setMinimumSize(500, 350);
     MainTable->setMaximumSize(32767, 1024);
     MainTable->setShowGrid(false);
@@ -72,7 +84,8 @@ void MainWindow::buildForm()
     lineEditMW1 = new QLineEdit(this);
     lineEditMW1->setObjectName(QStringLiteral("lineEditMW1"));
     lineEditMW1->setInputMask(QStringLiteral("000.000.000.000; "));
-    lineEditMW1->setFixedWidth(100);
+    // Wide enough for every address of 15 characters, in the field's own font.
+    lineEditMW1->setFixedWidth(qMax(100, addressFieldWidth(lineEditMW1)));
     addrCol->addWidget(textLabel1);
     addrCol->addWidget(lineEditMW1);
     row->addLayout(addrCol);

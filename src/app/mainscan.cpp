@@ -124,4 +124,8 @@ void MainWindow::Scan()
     MainTable->setCurrentCell(0, 0);
     actualize();
     MainTable->setUpdatesEnabled(true);
+    // The progress dialogs took the activation with them: without asking
+    // for it back, no shortcut works and keys go nowhere until the user
+    // clicks into the window.
+    activateWindow();
 }

@@ -132,6 +132,9 @@ private:
     // and sends the typed sequence when the user applies it (then true).
     bool openRecovery(const QByteArray &key);
     void SendNewIP(std::uint32_t ip);
+    // True when the change of address may go out: at once with at most one
+    // device listed, else only when the user agrees that all of them move.
+    bool confirmChangeForAll(std::uint32_t ip);
     exch::SearchOptions searchOptions() const;
     // The developer's data file sent in place of the search and change-of-
     // address requests; empty when not in use or not readable.

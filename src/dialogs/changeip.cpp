@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "dialogs/messageerr.h"
+#include "exchange/devicelink.h"
 #include "images/imagecollection.h"
 #include "link/addresstext.h"
 
@@ -98,11 +99,13 @@ bool ChangeIP::parseIp(const QString &text, unsigned char out[4])
 std::uint32_t ChangeIP::NewIP()
 {
     unsigned char bytes[4];
-    // 0 doubles as "no address" for the caller, so 0.0.0.0 is refused like any
-    // other unusable text instead of being dropped without a word.
+    // The request goes by broadcast and every device that hears it takes the
+    // address: one no single device can own (0.x.x.x, multicast, reserved,
+    // the broadcast itself) would leave them all unreachable. 0 also doubles
+    // as "no address" for the caller, so it is refused with a word too.
     if (parseIp(lineEditNewIP->text(), bytes)) {
         const std::uint32_t address = BytesToIP(bytes);
-        if (address != 0)
+        if (exch::isDeviceAddress(address))
             return address;
     }
     auto *message = new MessageErr(this, QStringLiteral("mse"), true);

@@ -20,7 +20,8 @@ public:
     explicit ChangeIP(QWidget *parent = nullptr, const QString &name = QString(), bool modal = false);
 
     // The typed address with its first octet in the top byte, or 0 after
-    // telling the user the text is no usable address (0.0.0.0 included).
+    // telling the user the text is no address a single device can own
+    // (0.0.0.0, 0.x.x.x, multicast, reserved and broadcast included).
     virtual std::uint32_t NewIP();
     virtual bool parseIp(const QString &text, unsigned char out[4]);
 

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -36,6 +37,11 @@ LOG::LOG(QWidget *parent, const QString &name, bool modal)
     tableLog->setShowGrid(false);
     tableLog->setEditTriggers(QAbstractItemView::NoEditTriggers);
     LOGLayout->addWidget(tableLog);
+    textLabelEmpty = new QLabel(this);
+    textLabelEmpty->setObjectName(QStringLiteral("textLabelEmpty"));
+    textLabelEmpty->setAlignment(Qt::AlignCenter);
+    textLabelEmpty->hide();
+    LOGLayout->addWidget(textLabelEmpty);
 
     layout417 = new QHBoxLayout();
     layout417->setObjectName(QStringLiteral("layout417"));
@@ -112,6 +118,7 @@ void LOG::ShowData(int count)
         tableLog->setItem(row, 1, new QTableWidgetItem(entry.text));
         ++row;
     }
+    textLabelEmpty->setVisible(row == 0);
     // Nothing of an earlier, longer showing may stay below the entries.
     for (; row < tableLog->rowCount(); ++row) {
         delete tableLog->takeItem(row, 0);
@@ -174,6 +181,7 @@ void LOG::languageChange()
     radioButtonUT0->setText(tr("UTC"));
     radioButtonUT1->setText(tr("Europe"));
     pushButton7->setText(tr("Close"));
+    textLabelEmpty->setText(tr("The log is empty: the device has no entries in it."));
 }
 
 void LOG::changeEvent(QEvent *event)

@@ -9,6 +9,7 @@
 class QButtonGroup;
 class QGroupBox;
 class QHBoxLayout;
+class QLabel;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
@@ -47,6 +48,9 @@ protected:
 public:
     QVBoxLayout *LOGLayout = nullptr;
     QTableWidget *tableLog = nullptr;
+    // Says so when the log shown holds no entry, where an empty table alone
+    // could be taken for a failed download.
+    QLabel *textLabelEmpty = nullptr;
     QHBoxLayout *layout417 = nullptr;
     QGroupBox *buttonGroup55 = nullptr;
     QButtonGroup *buttonGroup55Buttons = nullptr;

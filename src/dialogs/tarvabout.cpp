@@ -1,8 +1,10 @@
 #include "dialogs/tarvabout.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpacerItem>
@@ -45,9 +47,35 @@ TarvAbout::TarvAbout(QWidget *parent, const QString &name, Qt::WindowFlags fl, Q
     TarvAboutLayout->addLayout(layout115);
 
     languageChange();
-    resize(QSize(258, 112).expandedTo(minimumSizeHint()));
+    resize(QSize(258, 112).expandedTo(minimumSizeHint()).expandedTo(QSize(titleWidth(), 0)));
 
     connect(pushButtonAbout, &QPushButton::clicked, this, &QWidget::close);
+    pushButtonAbout->setFocus();
+}
+
+int TarvAbout::titleWidth() const
+{
+    // The frame draws the caption in a bold face beside the window icon and
+    // three buttons; at the form's own 258 pixels it was cut short.
+    QFont bold = font();
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(windowTitle()) + TitleFrameExtra;
+}
+
+void TarvAbout::keyPressEvent(QKeyEvent *event)
+{
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        switch (event->key()) {
+        case Qt::Key_Escape:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            close();
+            return;
+        default:
+            break;
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TarvAbout::changeEvent(QEvent *event)

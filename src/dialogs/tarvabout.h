@@ -5,6 +5,7 @@
 
 class QEvent;
 class QHBoxLayout;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QSpacerItem;
@@ -23,9 +24,17 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    // Enter and Escape close it, as OK does: a window, not a QDialog, gets
+    // neither by itself.
+    void keyPressEvent(QKeyEvent *event) override;
 
 protected slots:
     virtual void languageChange();
+
+private:
+    // Room the window frame needs beside the caption's text.
+    static constexpr int TitleFrameExtra = 150;
+    int titleWidth() const;
 
 public:
     QLabel *textLabel7 = nullptr;

@@ -13,6 +13,7 @@
 #include "dialogs/debsettings.h"
 #include "dialogs/download.h"
 #include "dialogs/messageerr.h"
+#include "dialogs/tarvabout.h"
 #include "dialogs/writing.h"
 #include "link/addresstext.h"
 #include "support/dialogwatch.h"
@@ -66,6 +67,9 @@ private slots:
     void debugRun();
 
     void scanProgress();
+    void aboutClosesByKey_data();
+    void aboutClosesByKey();
+    void aboutShowsItsCaption();
     void uploadProgress();
 };
 
@@ -112,6 +116,13 @@ void TestCommandDialogs::changeIpNewAddress_data()
     QTest::newRow("letters") << QStringLiteral("ten.1.2.3") << quint32(0);
     QTest::newRow("blanks around") << QStringLiteral(" 10.1.2.3 ") << quint32(0x0A010203);
     QTest::newRow("blank inside a number") << QStringLiteral("10.1 1.2.3") << quint32(0);
+    // Every device that hears the request would take these and be lost.
+    QTest::newRow("limited broadcast") << QStringLiteral("255.255.255.255") << quint32(0);
+    QTest::newRow("multicast") << QStringLiteral("224.0.0.1") << quint32(0);
+    QTest::newRow("reserved") << QStringLiteral("240.1.2.3") << quint32(0);
+    QTest::newRow("this network") << QStringLiteral("0.1.2.3") << quint32(0);
+    QTest::newRow("highest unicast") << QStringLiteral("223.255.255.254") << quint32(0xDFFFFFFE);
+    QTest::newRow("lowest unicast") << QStringLiteral("1.0.0.0") << quint32(0x01000000);
 }
 
 void TestCommandDialogs::changeIpNewAddress()
@@ -401,6 +412,40 @@ void TestCommandDialogs::debugRun()
         QTest::mouseClick(apply ? form->pushButtonDW1 : form->pushButtonDW2, Qt::LeftButton);
     });
     QCOMPARE(dialog.exec(), apply ? 1 : 0);
+}
+
+void TestCommandDialogs::aboutClosesByKey_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Escape") << int(Qt::Key_Escape);
+}
+
+void TestCommandDialogs::aboutClosesByKey()
+{
+    QFETCH(int, key);
+    QWidget window;
+    QPointer<TarvAbout> about(new TarvAbout(&window, QStringLiteral("about"), Qt::Dialog, Qt::ApplicationModal));
+    about->show();
+    QVERIFY(QTest::qWaitForWindowExposed(about));
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : about.data();
+    QTest::keyClick(target, Qt::Key(key));
+    QVERIFY2(!about->isVisible(), "the key closes the about box");
+    QVERIFY2(about, "closing only hides it");
+}
+
+void TestCommandDialogs::aboutShowsItsCaption()
+{
+    // The frame draws the caption in bold beside the window's icon and
+    // three buttons, which take about 100 pixels on a common frame.
+    TarvAbout about(nullptr, QStringLiteral("about"), Qt::Dialog);
+    QFont bold = about.font();
+    bold.setBold(true);
+    const int caption = QFontMetrics(bold).horizontalAdvance(about.windowTitle());
+    QVERIFY2(about.width() >= caption + 100,
+             qPrintable(QStringLiteral("%1 pixels wide for a caption of %2").arg(about.width()).arg(caption)));
+    QVERIFY(about.width() >= 258 && about.height() >= 112);
 }
 
 void TestCommandDialogs::scanProgress()

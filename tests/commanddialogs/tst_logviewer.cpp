@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -72,6 +73,7 @@ private slots:
     void viewerCounts_data();
     void viewerCounts();
     void viewerTakesShortArrays();
+    void viewerSaysWhenEmpty();
 };
 
 void TestLogViewer::timeTexts_data()
@@ -322,6 +324,28 @@ void TestLogViewer::viewerCounts()
     viewer.ShowData(42);
     viewer.ShowData(count);
     QVERIFY2(logColumn(viewer).size() == rows, "a shorter showing leaves nothing of a longer one behind");
+    QVERIFY2(viewer.textLabelEmpty->isHidden() == (rows != 0), "the empty-log note shows exactly when no row does");
+}
+
+void TestLogViewer::viewerSaysWhenEmpty()
+{
+    // A count of entries that all lack a time shows no row: the viewer says
+    // the log is empty, and says no more once entries come.
+    Pages pages;
+    LOG viewer;
+    viewer.SetData(pages.firstData(), pages.secondData(), 2);
+    viewer.ShowData(5);
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    QVERIFY(logColumn(viewer).isEmpty());
+    QVERIFY2(viewer.textLabelEmpty->isVisible(), "an empty log is said to be empty");
+    QCOMPARE(viewer.textLabelEmpty->text(), QStringLiteral("The log is empty: the device has no entries in it."));
+
+    pages.set(0, 90061, "one");
+    viewer.SetData(pages.firstData(), pages.secondData(), 2);
+    viewer.ShowData(1);
+    QCOMPARE(logColumn(viewer), QStringList{QStringLiteral("one")});
+    QVERIFY(!viewer.textLabelEmpty->isVisible());
 }
 
 void TestLogViewer::viewerTakesShortArrays()

@@ -13,6 +13,7 @@
 #include "dialogs/badpasw.h"
 #include "dialogs/changeip.h"
 #include "dialogs/infomes2.h"
+#include "dialogs/infomessage.h"
 #include "dialogs/messageerr.h"
 #include "dialogs/password.h"
 #include "emulator/client/emulatorprocess.h"
@@ -52,6 +53,8 @@ private slots:
     void changeAddressThenRescan();
     void refusedNewAddresses_data();
     void refusedNewAddresses();
+    void changeAddressAsksWhenSeveralListed_data();
+    void changeAddressAsksWhenSeveralListed();
 
 private:
     QTemporaryDir m_dir;
@@ -293,6 +296,9 @@ void TestDeviceCommands::refusedNewAddresses_data()
     QTest::addColumn<QString>("typed");
     QTest::newRow("zero address") << QStringLiteral("0.0.0.0");
     QTest::newRow("incomplete") << QStringLiteral("10.1.2");
+    QTest::newRow("limited broadcast") << QStringLiteral("255.255.255.255");
+    QTest::newRow("multicast") << QStringLiteral("224.0.0.1");
+    QTest::newRow("this network") << QStringLiteral("0.1.2.3");
 }
 
 void TestDeviceCommands::refusedNewAddresses()
@@ -313,6 +319,66 @@ void TestDeviceCommands::refusedNewAddresses()
     QTest::qWait(100);
     QVERIFY2(emu.requests(3, 1).isEmpty(), "nothing is sent for a refused address");
     QVERIFY(!rescanPending(w, exch::PacketSlot::NewAddressRescan));
+}
+
+void TestDeviceCommands::changeAddressAsksWhenSeveralListed_data()
+{
+    QTest::addColumn<int>("devices");
+    QTest::addColumn<bool>("agree");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("one device listed") << 1 << false << false << true;
+    QTest::newRow("three listed, user declines") << 3 << false << true << false;
+    QTest::newRow("three listed, user agrees") << 3 << true << true << true;
+}
+
+void TestDeviceCommands::changeAddressAsksWhenSeveralListed()
+{
+    QFETCH(int, devices);
+    QFETCH(bool, agree);
+    QFETCH(bool, asked);
+    QFETCH(bool, sent);
+    QStringList addresses;
+    for (int i = 0; i < devices; ++i)
+        addresses << QStringLiteral("127.0.0.%1").arg(2 + i);
+    EmulatorProcess emu;
+    QVERIFY2(emu.start(addresses), qPrintable(emu.errorString()));
+    MainWindow w;
+    const MainWindowWidgets ui(w);
+    w.Scan();
+    QVERIFY(!ui.cell(devices - 1, 1).isEmpty());
+    QVERIFY(ui.cell(devices, 1).isEmpty());
+
+    whenShown<ChangeIP>(QStringLiteral("info"), [](ChangeIP *d) {
+        QTest::keyClicks(d->lineEditNewIP, QStringLiteral("127.0.0.9"));
+        d->pushButtonN1->click();
+    });
+    // The question would come at once after Apply; the watcher gives up soon
+    // after, so none is left polling when no question is due.
+    constexpr int QuestionDeadlineMs = 2000;
+    QString question;
+    whenShown<InfoMessage>(
+        QStringLiteral("infomess"),
+        [&](InfoMessage *q) {
+            question = q->textLabel6->text();
+            (agree ? q->pushButtonInf1 : q->pushButtonInf2)->click();
+        },
+        QuestionDeadlineMs);
+    QCOMPARE(w.IPchan(), sent);
+    if (asked) {
+        QVERIFY2(question.contains(QLatin1String("listed 3 Tarv devices")), qPrintable(question));
+        QVERIFY2(question.contains(QLatin1String("Every device that hears this request takes the address 127.0.0.9")),
+                 qPrintable(question));
+    } else {
+        QVERIFY2(question.isEmpty(), "with one device listed nothing is asked");
+    }
+    QTest::qWait(100);
+    QCOMPARE(emu.requests(3, 1).size(), sent ? 1 : 0);
+    QCOMPARE(rescanPending(w, exch::PacketSlot::NewAddressRescan), sent);
+    if (!asked) {
+        QTest::qWait(QuestionDeadlineMs + 200);
+        QVERIFY2(question.isEmpty(), "nor later");
+    }
 }
 
 QTEST_MAIN(TestDeviceCommands)

@@ -15,6 +15,8 @@
 
 #include "app/mainwindow.h"
 #include "dialogs/messageerr.h"
+#include "dialogs/password.h"
+#include "dialogs/tarvabout.h"
 #include "emulator/client/emulatorprocess.h"
 #include "link/devicepacket.h"
 #include "link/devicesocket.h"
@@ -53,6 +55,9 @@ private slots:
     void scanReportsWhenNothingListed();
     void secondScanJudgesRepeatsAfresh();
     void scanListsSingleDevicesWithNamesInTheirDatagram();
+    void keysReachCommandsAfterScan_data();
+    void keysReachCommandsAfterScan();
+    void addressFieldShowsWholeAddresses();
 
 private:
     QTemporaryDir m_dir;
@@ -319,6 +324,102 @@ void TestMainWindow::scanListsSingleDevicesWithNamesInTheirDatagram()
     QCOMPARE(ui.cell(0, 2), QStringLiteral("1.2.3"));
     QVERIFY2(ui.cell(1, 1).isEmpty(), "a DeviceInfo naming the broadcast address is not listed");
     QCOMPARE(Access::currentIP(w), 0x7F000002u);
+}
+
+void TestMainWindow::keysReachCommandsAfterScan_data()
+{
+    QTest::addColumn<bool>("byShortcut");
+    QTest::newRow("Scan clicked") << false;
+    QTest::newRow("Alt+S") << true;
+}
+
+void TestMainWindow::keysReachCommandsAfterScan()
+{
+    // Keys go through the window as a user's would: to its focus widget,
+    // and to the shortcuts only while the window is the active one.
+    QFETCH(bool, byShortcut);
+    EmulatorProcess emu;
+    // Names a typed password could run into: typing must not select them either.
+    QVERIFY2(emu.start({QStringLiteral("127.0.0.2,name=Admin office"), QStringLiteral("127.0.0.3,name=Admin yard"),
+                        QStringLiteral("127.0.0.4,name=Admin lab")}),
+             qPrintable(emu.errorString()));
+    MainWindow w;
+    const MainWindowWidgets ui(w);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QWindow *window = w.windowHandle();
+    if (byShortcut)
+        QTest::keyClick(window, Qt::Key_S, Qt::AltModifier);
+    else
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("pushButtonMW1")), Qt::LeftButton);
+    // A shortcut clicks its button a moment later.
+    QTRY_VERIFY_WITH_TIMEOUT(!ui.cell(2, 1).isEmpty(), 20000);
+    QTRY_VERIFY2_WITH_TIMEOUT(QApplication::activeWindow() == &w, "the main window is active after a search", 2000);
+
+    // A password typed for a dialog that is not there changes nothing.
+    QStringList rows;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 5; ++c)
+            rows << ui.cell(r, c);
+    const std::uint32_t current = Access::currentIP(w);
+    for (char c : QByteArray("admin3"))
+        QTest::keyClick(window, c);
+    QTest::keyClick(window, Qt::Key_Return);
+    QStringList after;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 5; ++c)
+            after << ui.cell(r, c);
+    QCOMPARE(after, rows);
+    QCOMPARE(ui.MainTable->currentRow(), 0);
+    QCOMPARE(Access::currentIP(w), current);
+
+    // Each command's shortcut works at once. The platform of the tests
+    // gives the activation back to no window when a dialog closes; a window
+    // manager gives it to the dialog's parent, and so does the test.
+    for (Qt::Key key : {Qt::Key_C, Qt::Key_D, Qt::Key_M}) {
+        bool asked = false;
+        whenShown<Password>(QStringLiteral("pas"), [&asked](Password *p) {
+            asked = true;
+            p->pushButtonPaswCan->click();
+        });
+        QTest::keyClick(window, key, Qt::AltModifier);
+        QTRY_VERIFY2_WITH_TIMEOUT(asked, qPrintable(QKeySequence(key | Qt::AltModifier).toString()), 3000);
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+    }
+    QTest::keyClick(window, Qt::Key_A, Qt::AltModifier);
+    QTRY_VERIFY2_WITH_TIMEOUT(visibleWidget<TarvAbout>(QStringLiteral("about")), "Alt+A opens the about box", 3000);
+    visibleWidget<TarvAbout>(QStringLiteral("about"))->close();
+}
+
+void TestMainWindow::addressFieldShowsWholeAddresses()
+{
+    MainWindow w;
+    const MainWindowWidgets ui(w);
+    w.show(); // at the size it opens with
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QLineEdit *field = ui.lineEditMW1;
+    // Only the display is looked at: no on-line check starts.
+    const QSignalBlocker quiet(field);
+    for (const QString &address :
+         {QStringLiteral("192.168.100.200"), QStringLiteral("255.255.255.255"), QStringLiteral("188.188.188.188")}) {
+        // Where the cursor stands before the first and after the last digit:
+        // when the field must scroll to show the end, the first digit is
+        // cut off and the two lie closer than the text is wide.
+        field->setText(address);
+        field->setCursorPosition(0);
+        field->grab();
+        const int start = field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        field->setCursorPosition(int(address.size()));
+        field->grab();
+        const int end = field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        const int textWidth = field->fontMetrics().horizontalAdvance(address);
+        QVERIFY2(end - start >= textWidth - 1, qPrintable(QStringLiteral("%1: %2 of %3 pixels shown in a field %4 wide")
+                                                              .arg(address)
+                                                              .arg(end - start)
+                                                              .arg(textWidth)
+                                                              .arg(field->width())));
+    }
 }
 
 QTEST_MAIN(TestMainWindow)
