@@ -105,6 +105,12 @@ public:
     // Sends request as it is, whatever the send length: the search's and the
     // on-line check's InfoRequests have lengths of their own.
     qint64 sendWhole(const QByteArray &request, std::uint32_t address, std::uint16_t port);
+    // The search's request to 255.255.255.255 out of every link that can
+    // broadcast (see broadcastLinks), so that no route is needed and the
+    // devices behind every link hear it; the ordinary way when there is no
+    // such link or no copy went out. Returns the number of interface-bound
+    // copies sent.
+    int broadcastOnEveryLink(const QByteArray &request, std::uint16_t port);
 
     // Sends to the destination, waits up to 200 ms for an answer (nothing is
     // read) and starts the slot's 100 ms packet timer when one is named.

@@ -124,7 +124,7 @@ bool sendNewAddress(DeviceLink &link, std::uint32_t newAddress, std::uint16_t po
     const QByteArray request = replacement.isEmpty()
                                    ? withData(packet::ChangeIpRequest, QByteArray(reinterpret_cast<char *>(bytes), 4))
                                    : replacement;
-    return link.socket()->send(request, DeviceSocket::Broadcast, port) >= 0;
+    return link.sendWhole(request, DeviceSocket::Broadcast, port) >= 0;
 }
 
 Outcome sendRecovery(DeviceLink &link, std::uint32_t address, const QString &sequence)

@@ -7,7 +7,6 @@
 
 #include "exchange/devicelink.h"
 #include "link/addresstext.h"
-#include "link/broadcastlinks.h"
 #include "link/devicepacket.h"
 #include "link/devicesocket.h"
 
@@ -34,20 +33,6 @@ bool readTwice(DeviceLink &link, QByteArray *reply, int firstWait, int secondWai
         got = link.readDatagram(reply);
     }
     return got;
-}
-
-// The search's request to 255.255.255.255, out of every link that can
-// broadcast (see broadcastLinks); the ordinary way when there is none, or
-// when no copy could be sent. Returns the copies sent out of links.
-int broadcastRequest(DeviceSocket &socket, const QByteArray &request, std::uint16_t port)
-{
-    int copies = 0;
-    for (const int link : broadcastLinks())
-        if (socket.sendVia(request, DeviceSocket::Broadcast, port, link) >= 0)
-            ++copies;
-    if (copies == 0)
-        socket.send(request, DeviceSocket::Broadcast, port);
-    return copies;
 }
 } // namespace
 
@@ -156,7 +141,7 @@ SearchResult searchDevices(DeviceLink &link, const SearchOptions &options, Searc
     link.setSendLength(packet::MainLength);
     const QByteArray request =
         options.request.isEmpty() ? packet::makeRequest(packet::InfoRequest, packet::MainLength) : options.request;
-    severalLinks = broadcastRequest(*link.socket(), request, options.port) > 1;
+    severalLinks = link.broadcastOnEveryLink(request, options.port) > 1;
     if (progress)
         progress->phaseStarted(SearchPhase::Broadcast, Passes);
     link.wait(FirstWaitMs);
