@@ -7,6 +7,7 @@
 
 #include "exchange/devicelink.h"
 #include "link/addresstext.h"
+#include "link/deviceinfo.h"
 #include "link/devicepacket.h"
 #include "link/devicesocket.h"
 
@@ -17,7 +18,7 @@ namespace
 constexpr int RepeatBytes = 100;
 constexpr int Passes = 20;
 constexpr int FirstWaitMs = 1000;
-constexpr int AddressEnd = 7; // the address is bytes 3..6
+constexpr int AddressEnd = DeviceInfo::AddressOffset + 4;
 
 // One read, a wait of firstWait ms, and when the read found nothing a wait
 // of secondWait ms and a second read: the reads of both phases, by the
@@ -38,43 +39,26 @@ bool readTwice(DeviceLink &link, QByteArray *reply, int firstWait, int secondWai
 
 QString deviceInfoSerial(const QByteArray &reply)
 {
-    unsigned char serial[6];
-    for (int i = 0; i < 6; ++i)
-        serial[i] = packet::byteAt(reply, 8 + i);
-    return hexText(serial, 6);
+    DeviceInfo info;
+    return decodeDeviceInfo(reply, &info) ? info.serialText() : QString();
 }
 
 bool readDeviceInfo(const QByteArray &reply, SearchPhase phase, DeviceRow *row)
 {
+    DeviceInfo info;
     // A reply cut inside the address would list the device under an address
     // it does not have.
-    if (!packet::isMessage(reply, packet::DeviceInfo) || reply.size() < AddressEnd)
-        return false;
-    const unsigned char address[4] = {packet::byteAt(reply, 3), packet::byteAt(reply, 4), packet::byteAt(reply, 5),
-                                      packet::byteAt(reply, 6)};
-    const std::uint32_t ip = BytesToIP(address);
-    if (!isDeviceAddress(ip))
+    if (reply.size() < AddressEnd || !decodeDeviceInfo(reply, &info) || !isDeviceAddress(info.address))
         return false;
 
     DeviceRow r;
-    r.ip = ip;
-    r.address = addressText(address);
-    r.serialText = deviceInfoSerial(reply);
-    if (phase == SearchPhase::Broadcast) {
-        r.firmware = QStringLiteral("%1.%2.%3")
-                         .arg(packet::byteAt(reply, 14))
-                         .arg(packet::byteAt(reply, 15))
-                         .arg(packet::byteAt(reply, 16));
-    } else {
-        for (int i = 14; i <= 16; ++i)
-            r.firmware += QStringLiteral("%1").arg(int(packet::byteAt(reply, i)), 2, 10, QLatin1Char('0'));
-    }
-    // The name never runs past the datagram, whatever its length byte says.
-    const int nameLength = std::min(int(packet::byteAt(reply, 17)), std::max(0, int(reply.size()) - 18));
-    for (int i = 0; i < nameLength; ++i)
-        r.adapter.append(QLatin1Char(char(packet::byteAt(reply, 18 + i))));
-    r.snr = QStringLiteral("%1 of 92 dB").arg(int(packet::byteAt(reply, 7)));
-    r.channel = QString::number(packet::byteAt(reply, 50));
+    r.ip = info.address;
+    r.address = addressText(info.address);
+    r.serialText = info.serialText();
+    r.firmware = phase == SearchPhase::Broadcast ? info.firmwareDotted() : info.firmwareDigits();
+    r.adapter = info.name;
+    r.snr = QStringLiteral("%1 of 92 dB").arg(int(info.snr));
+    r.channel = QString::number(info.channel);
     if (row)
         *row = r;
     return true;
