@@ -10,6 +10,7 @@
 #include "dialogs/log.h"
 #include "dialogs/messageerr.h"
 #include "dialogs/password.h"
+#include "exchange/challenge.h"
 #include "exchange/configops.h"
 #include "exchange/devicelink.h"
 #include "exchange/logops.h"

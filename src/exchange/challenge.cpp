@@ -1,6 +1,9 @@
 #include "exchange/challenge.h"
 
+#include <cstring>
+
 #include "exchange/devicelink.h"
+#include "link/logindigest.h"
 
 namespace exch
 {
@@ -66,5 +69,20 @@ Outcome loginVerdict(const QByteArray &reply)
     if (step.kind == ChallengeStep::Blocked)
         return {Status::Blocked, step.bytes};
     return {Status::Refused, reply};
+}
+QByteArray digestOf(const QByteArray &challenge, const QString &password)
+{
+    unsigned char c[packet::ChallengeSize] = {};
+    std::memcpy(c, challenge.constData(), size_t(qMin<qsizetype>(challenge.size(), packet::ChallengeSize)));
+    unsigned char d[packet::DigestSize];
+    loginDigest(c, password, d);
+    return QByteArray(reinterpret_cast<const char *>(d), packet::DigestSize);
+}
+
+QByteArray requestWithDigest(packet::Header header, int length, const QByteArray &challenge, const QString &password)
+{
+    QByteArray request = packet::makeRequest(header, length);
+    request.replace(packet::ChallengeOffset, packet::DigestSize, digestOf(challenge, password));
+    return request;
 }
 } // namespace exch

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstdint>
 
@@ -48,6 +49,16 @@ Outcome outcomeOf(const ChallengeStep &step);
 // a second read. Neither read reports. Refuses (Other, nothing sent) when
 // the destination is no single device.
 ChallengeStep requestChallenge(DeviceLink &link, std::uint16_t port, int firstWait, int secondWait);
+
+// The 16-byte login digest of a challenge (a shorter one counts as
+// zero-filled).
+QByteArray digestOf(const QByteArray &challenge, const QString &password);
+
+// A request of length bytes with header and, at bytes 3..18, the digest of
+// challenge: what every exchange behind the password sends once it holds a
+// real challenge (login response, defaults, configuration write, log pages,
+// firmware login).
+QByteArray requestWithDigest(packet::Header header, int length, const QByteArray &challenge, const QString &password);
 
 // The verdict on a digest: WrongPassword, DeviceBlocked (with its key code)
 // or, for anything else, Refused with the datagram in data. Callers check

@@ -5,7 +5,6 @@
 #include "exchange/challenge.h"
 #include "exchange/devicelink.h"
 #include "link/devicepacket.h"
-#include "link/logindigest.h"
 
 namespace exch
 {
@@ -33,26 +32,15 @@ Outcome configVerdict(const QByteArray &reply)
 }
 } // namespace
 
-QByteArray digestOf(const QByteArray &challenge, const QString &password)
-{
-    unsigned char c[packet::ChallengeSize] = {};
-    std::memcpy(c, challenge.constData(), size_t(qMin<qsizetype>(challenge.size(), packet::ChallengeSize)));
-    unsigned char d[packet::DigestSize];
-    loginDigest(c, password, d);
-    return QByteArray(reinterpret_cast<const char *>(d), packet::DigestSize);
-}
-
 void passwordDigest(DeviceLink &link, QByteArray *code, const QString &password, bool send)
 {
     link.setSendLength(packet::MainLength);
-    const QByteArray digest = digestOf(*code, password);
     if (!send) {
-        *code = digest;
+        *code = digestOf(*code, password);
         return;
     }
-    QByteArray request = packet::makeRequest(packet::LoginResponse, packet::MainLength);
-    request.replace(packet::ChallengeOffset, packet::DigestSize, digest);
-    link.SendPacket(request, packet::DevicePort, PacketSlot::ConfigReply);
+    link.SendPacket(requestWithDigest(packet::LoginResponse, packet::MainLength, *code, password), packet::DevicePort,
+                    PacketSlot::ConfigReply);
 }
 
 ConfigRead readConfig(DeviceLink &link, const QString &password)
@@ -160,8 +148,7 @@ Outcome writeConfig(DeviceLink &link, const QByteArray &image, const QString &pa
         return o.status == Status::Blocked ? o : Outcome{Status::Refused, reply};
     }
 
-    QByteArray request = packet::makeRequest(packet::NewConfigRequest, packet::EditorLength);
-    request.replace(packet::ChallengeOffset, packet::DigestSize, digestOf(step.bytes, password));
+    QByteArray request = requestWithDigest(packet::NewConfigRequest, packet::EditorLength, step.bytes, password);
     request.replace(ImageOffset, WrittenImageBytes, image.left(WrittenImageBytes));
     editorSend(link, request, packet::DevicePort);
     link.wait(EditorExtraWait);

@@ -18,9 +18,6 @@ namespace exch
 // digest replaces *code. Either way the send length becomes 1203.
 void passwordDigest(DeviceLink &link, QByteArray *code, const QString &password, bool send);
 
-// The 16-byte login digest of a 16-byte challenge.
-QByteArray digestOf(const QByteArray &challenge, const QString &password);
-
 // How the main window's configuration read ended.
 struct ConfigRead
 {

@@ -7,7 +7,6 @@
 #include "exchange/challenge.h"
 #include "exchange/devicelink.h"
 #include "link/devicepacket.h"
-#include "link/logindigest.h"
 
 namespace
 {
@@ -66,10 +65,7 @@ Outcome firmwareLogin(DeviceLink &link, const FirmwareFile &file, const QString 
     if (step.kind != ChallengeStep::Challenge)
         return outcomeOf(step);
 
-    unsigned char digest[packet::DigestSize];
-    loginDigest(reinterpret_cast<const unsigned char *>(step.bytes.constData()), password, digest);
-    QByteArray request = packet::makeRequest(packet::FirmwareLogin, packet::MainLength);
-    std::copy_n(digest, packet::DigestSize, request.begin() + packet::ChallengeOffset);
+    QByteArray request = requestWithDigest(packet::FirmwareLogin, packet::MainLength, step.bytes, password);
     const QByteArray header = file.loginBytes();
     std::copy(header.begin(), header.end(), request.begin() + LoginBytesOffset);
     link.setSendLength(packet::MainLength);

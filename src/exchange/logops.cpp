@@ -1,7 +1,6 @@
 #include "exchange/logops.h"
 
 #include "exchange/challenge.h"
-#include "exchange/configops.h"
 #include "exchange/devicelink.h"
 #include "link/devicepacket.h"
 
@@ -74,9 +73,7 @@ LogDownload downloadLog(DeviceLink &link, const QString &password, DeviceLog log
     }
 
     const auto sub = static_cast<std::uint8_t>(log);
-    const QByteArray digest = digestOf(step.bytes, password);
-    QByteArray request = packet::makeRequest({packet::LogRequest.type, sub}, length);
-    request.replace(packet::ChallengeOffset, packet::DigestSize, digest);
+    QByteArray request = requestWithDigest({packet::LogRequest.type, sub}, length, step.bytes, password);
     if (!sendAndReceive(link, request, waits, &reply)) {
         d.outcome = {Status::NoReply, {}};
         return d;
@@ -98,8 +95,9 @@ LogDownload downloadLog(DeviceLink &link, const QString &password, DeviceLog log
     if (d.count <= LogPageEntries)
         return d;
 
-    request = packet::makeRequest({packet::LogRequest.type, std::uint8_t(sub + packet::LogPageOffset)}, length);
-    request.replace(packet::ChallengeOffset, packet::DigestSize, digest);
+    // The second page is asked with the same digest.
+    request = requestWithDigest({packet::LogRequest.type, std::uint8_t(sub + packet::LogPageOffset)}, length,
+                                step.bytes, password);
     // The second page's header is not examined: it is whatever the device
     // sends next, but for a repeat of the first page.
     if (sendAndReceive(link, request, waits, &reply, firstPage) && holdsEntries(reply, d.count - LogPageEntries))

@@ -1,7 +1,6 @@
 #include "exchange/monitorops.h"
 
 #include "exchange/challenge.h"
-#include "exchange/configops.h"
 #include "exchange/devicelink.h"
 #include "link/devicepacket.h"
 
@@ -68,11 +67,9 @@ Outcome monitorLogin(DeviceLink &link, const QString &password, const MonitorWai
         return o.status == Status::Blocked ? o : Outcome{Status::Refused, reply};
     }
 
-    QByteArray digest = step.bytes;
-    passwordDigest(link, &digest, password, false);
-    QByteArray response = packet::makeRequest(packet::LoginResponse, packet::MainLength);
-    response.replace(packet::ChallengeOffset, packet::DigestSize, digest);
-    link.SendPacket(response, packet::MonitorPort);
+    link.setSendLength(packet::MainLength);
+    link.SendPacket(requestWithDigest(packet::LoginResponse, packet::MainLength, step.bytes, password),
+                    packet::MonitorPort);
     link.wait(w.responseWait);
     if (!readReply(link, w, &reply))
         return {Status::NoReply, {}};

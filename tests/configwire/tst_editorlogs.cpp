@@ -16,6 +16,7 @@
 #include "config/tconf.h"
 #include "dialogs/badpasw.h"
 #include "dialogs/log.h"
+#include "exchange/challenge.h"
 #include "exchange/configops.h"
 #include "wirefixture.h"
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "config/core/passwordblockaddend.h"
+#include "exchange/challenge.h"
 #include "exchange/configops.h"
 #include "exchange/devicelink.h"
 #include "exchangefixture.h"

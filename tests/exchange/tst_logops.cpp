@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "exchange/challenge.h"
 #include "exchange/configops.h"
 #include "exchange/devicelink.h"
 #include "exchange/logops.h"

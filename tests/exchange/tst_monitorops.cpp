@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "exchange/challenge.h"
 #include "exchange/configops.h"
 #include "exchange/devicelink.h"
 #include "exchange/monitorops.h"
