@@ -19,12 +19,6 @@
 #include "link/devicepacket.h"
 #include "link/safefile.h"
 
-namespace
-{
-// Largest payload one UDP datagram can carry over IPv4.
-constexpr qint64 MaxDatagram = 65507;
-} // namespace
-
 bool MainWindow::DafaultSet()
 {
     if (!requireDevice())
@@ -127,9 +121,9 @@ QByteArray MainWindow::developerRequest() const
         return QByteArray();
     // Only a regular file: a FIFO would hold the window until someone wrote to it.
     QFile file;
-    if (!openRegularFile(file, packetDataFile, QIODevice::ReadOnly) || file.size() > MaxDatagram)
+    if (!openRegularFile(file, packetDataFile, QIODevice::ReadOnly) || file.size() > packet::MaxDatagram)
         return QByteArray();
-    return file.read(MaxDatagram);
+    return file.read(packet::MaxDatagram);
 }
 
 void MainWindow::SendNewIP(std::uint32_t ip)

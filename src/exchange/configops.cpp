@@ -16,8 +16,8 @@ constexpr int TickRetryWait = 500;
 constexpr int EditorSendWait = 500;
 constexpr int EditorExtraWait = 400;
 constexpr int EditorRetryWait = 800;
-constexpr int WrittenImageBytes = 1181; // image bytes 0..1180 travel with the write
-constexpr int ImageOffset = 19;
+using packet::WrittenImageBytes;
+constexpr int ImageOffset = packet::WriteImageOffset;
 
 // The verdict on a LoginResponse. A LoginAccepted too short to carry the
 // whole image is no image: the editor must never open on a cut one.

@@ -30,6 +30,12 @@ constexpr int ChallengeOffset = 3;
 constexpr int ChallengeSize = 16;
 constexpr int DigestSize = 16;
 constexpr int DataOffset = 3;
+// A configuration write carries the digest at 3..18 and image bytes
+// 0..1180 from here on.
+constexpr int WriteImageOffset = 19;
+constexpr int WrittenImageBytes = 1181;
+// The largest payload one UDP datagram can carry over IPv4.
+constexpr int MaxDatagram = 65507;
 constexpr int ImageSize = 1200;
 
 // Bytes 0 and 2 of each message (byte 1 is always 0).

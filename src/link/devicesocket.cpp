@@ -9,10 +9,12 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include "link/devicepacket.h"
+
 namespace
 {
-// The largest payload a UDP datagram can carry: every datagram is read whole.
-constexpr int MaxDatagram = 65536;
+// Every datagram is read whole.
+using packet::MaxDatagram;
 
 // Broadcast must be allowed explicitly on a datagram socket; Qt does it as
 // well on Linux, but the tool should not depend on that.

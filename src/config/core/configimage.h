@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "link/devicepacket.h"
+
 // The configuration image: the 1200-byte packed, big-endian block a device
 // sends after a login and takes back with a configuration write, and that
 // ".tcfg" files carry. ConfigRecord is the editor's decoded copy of it, with
@@ -19,7 +21,7 @@ constexpr int Size = 1200;
 // Bytes 0..1097 are the editor's; the rest travels through it untouched.
 constexpr int Interpreted = 1098;
 // A configuration write carries bytes 0..1180.
-constexpr int WriteLength = 1181;
+constexpr int WriteLength = packet::WrittenImageBytes;
 
 constexpr int PasswordBlockOffset = 409;
 constexpr int PasswordBlockSize = 16;

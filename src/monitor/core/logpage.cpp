@@ -66,12 +66,8 @@ QVector<LogEntry> orderedEntries(const unsigned char *firstPage, const unsigned 
 
 QString timeText(std::uint32_t time, int timeZone)
 {
-    if (time > RunningTimeLimit) {
-        // Real calendar arithmetic in UTC, so that neither a fixed year length
-        // nor a daylight-saving change moves the result.
-        const QDateTime epoch(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC);
-        return epoch.addSecs(qint64(time) + 3600 * qint64(timeZone)).toString(QStringLiteral("d. M. yyyy  h:mm:ss"));
-    }
+    if (!deviceclock::isRunningTime(time))
+        return deviceclock::clockTime(time, 3600 * qint64(timeZone)).toString(QStringLiteral("d. M. yyyy  h:mm:ss"));
     const std::uint32_t days = time / 86400;
     const std::uint32_t rest = time % 86400;
     return QCoreApplication::translate("LOG", "Sys time: %1 days + %2:%3:%4")

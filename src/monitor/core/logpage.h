@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "link/deviceclock.h"
+
 // The entries of a device's error or success log, as its two log pages carry
 // them: 21 records of 68 bytes per page, each a big-endian 32-bit time (0 for
 // an empty record) followed by up to 64 Latin-1 characters ended by a zero.
@@ -19,7 +21,7 @@ constexpr int TextSize = EntrySize - 4;
 constexpr int PageDataSize = 1500;
 // Up to this many seconds a time is the device's running time; above it,
 // the device clock.
-constexpr std::uint32_t RunningTimeLimit = 63114788;
+using deviceclock::RunningTimeLimit;
 
 struct LogEntry
 {

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "link/settingsrecord.h"
+
 class QIODevice;
 
 // The monitor log: a plain sequence of 128-byte records, oldest first, with
@@ -12,7 +14,7 @@ class QIODevice;
 // the replay reads the records back one at a time by seeking to them.
 namespace monlog
 {
-constexpr int RecordSize = 128;
+constexpr int RecordSize = tconf::LogRecordSize;
 constexpr int AddressOffset = 124;
 
 // The log record of a monitor record that carries its address overlay;

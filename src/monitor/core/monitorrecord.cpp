@@ -327,12 +327,10 @@ QString durationText(std::uint32_t t)
 
 QString clockText(std::uint32_t t)
 {
-    if (t <= RunningTimeLimit)
+    if (deviceclock::isRunningTime(t))
         return tr("Sys time: ") + durationText(t);
-    // Real calendar arithmetic in UTC: no fixed year length, no daylight
-    // saving. The monitor has always shown the clock one hour on.
-    const QDateTime epoch(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC);
-    return epoch.addSecs(qint64(t) + 3600).toString(QStringLiteral("h:mm:ss - d. M. yyyy "));
+    // The monitor has always shown the clock one hour on.
+    return deviceclock::clockTime(t, 3600).toString(QStringLiteral("h:mm:ss - d. M. yyyy "));
 }
 
 QVector<ArpRow> arpRows(const unsigned char *arp)

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "link/deviceclock.h"
+
 // The block of live status data a device returns after a login on its monitor
 // port: 1200 bytes, numbers big-endian. The tool itself writes the device
 // address into bytes 860..863 (fourth octet first) before the record is shown
@@ -80,7 +82,7 @@ constexpr int ArpCount = 30;
 constexpr int ArpBytes = ArpSize * ArpCount;
 // Up to this many seconds the device clock is its running time; above, the
 // seconds since 1 January 1900.
-constexpr std::uint32_t RunningTimeLimit = 63114788;
+using deviceclock::RunningTimeLimit;
 
 // One record, always the full 1200 bytes: input that is shorter counts as
 // zero beyond its end, so no field is ever read outside the record.
