@@ -93,6 +93,20 @@ inline bool typeAndProbeDevice(MainWindow &w)
     return w.ConnectToIP() && !Access::tableMode(w) && Access::pingTimer(w) != MainWindow::NoTimer;
 }
 
+// The device typed and probed, then live monitoring opened on it with a
+// refresh every second, as a user reaches it: the link left strict by the
+// on-line checks. The monitor window, or null when it did not open.
+inline Monitor *monitorTypedDevice(MainWindow &w)
+{
+    if (!typeAndProbeDevice(w))
+        return nullptr;
+    MainWindowWidgets::find<QSpinBox>(w, "spinBoxRefr")->setValue(1);
+    answerPassword(QStringLiteral("admin"));
+    w.ShowMonitor();
+    Monitor *m = Access::monitorWindow(w);
+    return m && m->isVisible() ? m : nullptr;
+}
+
 // The same, then the on-line checks are stopped and the link left tolerant,
 // so that a test decides alone what the link's reads meet.
 inline bool connectDevice(MainWindow &w)

@@ -461,12 +461,8 @@ void TestMonitorWire::oneMissKeepsMonitoring()
     QVERIFY2(emu.start({deviceText()}), qPrintable(emu.errorString()));
     MainWindow w;
     // The link as the probe and the on-line checks of a typed address leave it: strict.
-    QVERIFY(typeAndProbeDevice(w));
-    MainWindowWidgets::find<QSpinBox>(w, "spinBoxRefr")->setValue(1);
-    answerPassword(QStringLiteral("admin"));
-    w.ShowMonitor();
-    Monitor *m = Access::monitorWindow(w);
-    QVERIFY(m && m->isVisible());
+    Monitor *m = monitorTypedDevice(w);
+    QVERIFY(m);
     QTRY_VERIFY_WITH_TIMEOUT(!emu.requests(73, 0, packet::DevicePort).isEmpty(), 3000);
     QVERIFY2(command(emu, hook), qPrintable(hook));
 
@@ -503,12 +499,8 @@ void TestMonitorWire::stoppedMonitoringIsNotShownLive()
     EmulatorProcess emu;
     QVERIFY2(emu.start({deviceText()}), qPrintable(emu.errorString()));
     MainWindow w;
-    QVERIFY(typeAndProbeDevice(w));
-    MainWindowWidgets::find<QSpinBox>(w, "spinBoxRefr")->setValue(1);
-    answerPassword(QStringLiteral("admin"));
-    w.ShowMonitor();
-    QPointer<Monitor> m = Access::monitorWindow(w);
-    QVERIFY(m && m->isVisible());
+    QPointer<Monitor> m = monitorTypedDevice(w);
+    QVERIFY(m);
 
     if (command == QLatin1String("scan")) {
         w.Scan();
