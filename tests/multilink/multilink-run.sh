@@ -77,8 +77,8 @@ fi
 # limited broadcast stays on loopback, which this namespace's route ensures.
 device_side='
 emulator=$1; scenario=$2; record=$3; shift 3
-for spec; do
-    peer=${spec%%=*}; tries=0
+for link; do
+    peer=${link%%=*}; tries=0
     until ip link show "$peer" >/dev/null 2>&1; do
         tries=$((tries + 1)); [ $tries -lt 200 ] || { echo "no link $peer" >&2; exit 1; }
         sleep 0.02
@@ -86,9 +86,9 @@ for spec; do
 done
 ip link set lo up
 ip route add 255.255.255.255/32 dev lo src 127.0.0.1
-for spec; do
-    ip addr add "${spec#*=}" dev "${spec%%=*}"
-    ip link set "${spec%%=*}" up
+for link; do
+    ip addr add "${link#*=}" dev "${link%%=*}"
+    ip link set "${link%%=*}" up
 done
 exec "$emulator" --scenario "$scenario" --record "$record" --allow-non-loopback
 '
@@ -114,7 +114,7 @@ start_device() {
         [ $tries -lt 250 ] || { echo "device $name did not enter a namespace of its own" >&2; exit 1; }
         sleep 0.02
     done
-    for spec; do ip link set "${spec%%=*}" netns "$pid"; done
+    for link; do ip link set "${link%%=*}" netns "$pid"; done
     tries=0
     until grep -q '^ready' "$work/$name.out" 2>/dev/null; do
         if ! kill -0 "$pid" 2>/dev/null || [ $tries -ge 500 ]; then
