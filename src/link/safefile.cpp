@@ -100,18 +100,46 @@ int openRegular(const QString &path, int flags, QString *reason)
     return fd;
 }
 
+mode_t modeOf(QFileDevice::Permissions permissions)
+{
+    // Qt keeps the owner's bits twice (owner and user); the owner's count.
+    static const struct
+    {
+        QFileDevice::Permission permission;
+        mode_t mode;
+    } bits[] = {
+        {QFileDevice::ReadOwner, S_IRUSR}, {QFileDevice::WriteOwner, S_IWUSR}, {QFileDevice::ExeOwner, S_IXUSR},
+        {QFileDevice::ReadGroup, S_IRGRP}, {QFileDevice::WriteGroup, S_IWGRP}, {QFileDevice::ExeGroup, S_IXGRP},
+        {QFileDevice::ReadOther, S_IROTH}, {QFileDevice::WriteOther, S_IWOTH}, {QFileDevice::ExeOther, S_IXOTH},
+    };
+    mode_t mode = 0;
+    for (const auto &bit : bits)
+        if (permissions.testFlag(bit.permission))
+            mode |= bit.mode;
+    return mode;
+}
+
+bool setMode(int fd, QFileDevice::Permissions permissions, int *error)
+{
+    if (permissions == QFileDevice::Permissions() || ::fchmod(fd, modeOf(permissions)) == 0)
+        return true;
+    *error = errno;
+    return false;
+}
+
 // The old content goes back over the file after a failed in-place write.
 // It fits in the blocks it had before, so this works on a full disk too.
-void restore(int fd, const QByteArray &old)
+void restore(int fd, const QByteArray &old, mode_t oldMode)
 {
     int ignored = 0;
     writeAllAt(fd, old.constData(), old.size(), &ignored);
     if (::ftruncate(fd, off_t(old.size())) != 0)
         return;
+    ::fchmod(fd, oldMode);
     syncToDisk(fd, &ignored);
 }
 
-bool writeInPlace(const QString &path, const QByteArray &data, QString *reason)
+bool writeInPlace(const QString &path, const QByteArray &data, QString *reason, QFileDevice::Permissions permissions)
 {
     const int fd = openRegular(path, O_RDWR, reason);
     if (fd < 0)
@@ -125,11 +153,17 @@ bool writeInPlace(const QString &path, const QByteArray &data, QString *reason)
         ::close(fd);
         return fail(reason, systemError(error));
     }
+    // The mode comes first: new content is never readable by more than it
+    // allows.
+    if (!setMode(fd, permissions, &error)) {
+        ::close(fd);
+        return fail(reason, systemError(error));
+    }
     if (!writeAllAt(fd, data.constData(), data.size(), &error) || ::ftruncate(fd, off_t(data.size())) != 0 ||
         !syncToDisk(fd, &error)) {
         if (error == 0)
             error = errno;
-        restore(fd, old);
+        restore(fd, old, st.st_mode & 07777);
         ::close(fd);
         return fail(reason, systemError(error));
     }
@@ -173,8 +207,7 @@ bool openRegularFile(QFile &file, const QString &path, QIODevice::OpenMode mode,
         return fail(reason, systemError(error));
     }
     file.setFileName(path);
-    const QIODevice::OpenMode handleMode =
-        mode & ~(QIODevice::Truncate | QIODevice::NewOnly | QIODevice::ExistingOnly | QIODevice::Unbuffered);
+    const QIODevice::OpenMode handleMode = mode & ~(QIODevice::Truncate | QIODevice::NewOnly | QIODevice::ExistingOnly);
     if (!file.open(fd, handleMode, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return fail(reason, file.errorString());
@@ -182,7 +215,7 @@ bool openRegularFile(QFile &file, const QString &path, QIODevice::OpenMode mode,
     return true;
 }
 
-bool writeWholeFile(const QString &path, const QByteArray &data, QString *reason)
+bool writeWholeFile(const QString &path, const QByteArray &data, QString *reason, QFileDevice::Permissions permissions)
 {
     const FileKind kind = fileKind(path);
     if (kind == FileKind::Other)
@@ -194,11 +227,15 @@ bool writeWholeFile(const QString &path, const QByteArray &data, QString *reason
         // when there is one.
         if (kind == FileKind::Missing)
             return fail(reason, file.errorString());
-        return writeInPlace(path, data, reason);
+        return writeInPlace(path, data, reason, permissions);
     }
     // QSaveFile::write() only fills a buffer and commit() renames even after
     // a failed flush, so every step is checked here before the rename.
     int error = 0;
+    if (!setMode(file.handle(), permissions, &error)) {
+        file.cancelWriting();
+        return fail(reason, systemError(error));
+    }
     if (file.write(data) != data.size() || !file.flush()) {
         const QString why = file.errorString();
         file.cancelWriting();

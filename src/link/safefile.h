@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QIODevice>
 #include <QString>
 
@@ -23,7 +24,8 @@ FileKind fileKind(const QString &path);
 // Opens path into file only when it is a regular file; a mode that writes
 // also creates a missing one (unless ExistingOnly). Never waits for the
 // other end of a FIFO. WriteOnly alone empties the file, as QFile does, but
-// only after the file was found to be a regular one. On failure returns
+// only after the file was found to be a regular one. Append, NewOnly,
+// ExistingOnly and Unbuffered mean what they mean to QFile. On failure returns
 // false with why in reason (when given) and leaves file closed.
 bool openRegularFile(QFile &file, const QString &path, QIODevice::OpenMode mode, QString *reason = nullptr);
 
@@ -34,4 +36,8 @@ bool openRegularFile(QFile &file, const QString &path, QIODevice::OpenMode mode,
 // in place instead, checked, and put back as it was when that fails. A
 // target that is not a regular file is refused. False with why in reason
 // (when given) whenever the new content is not the file's content now.
-bool writeWholeFile(const QString &path, const QByteArray &data, QString *reason = nullptr);
+// With permissions, the file has exactly those once it holds the new
+// content (the new content is never readable by more than that); without,
+// an existing file keeps its own and a new one gets the usual ones.
+bool writeWholeFile(const QString &path, const QByteArray &data, QString *reason = nullptr,
+                    QFileDevice::Permissions permissions = {});

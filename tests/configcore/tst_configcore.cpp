@@ -20,6 +20,7 @@
 #include "emulator/deviceimages.h"
 #include "emulator/emulatorbytes.h"
 #include "fuzz/entries/configentries.h"
+#include "support/fifoguard.h"
 
 using namespace configimage;
 using Image = std::array<std::uint8_t, Size>;
@@ -850,15 +851,22 @@ void TestConfigCore::tcfgRefusesOtherFileKinds()
     // A pipe would block the reader for ever; a folder is no file either.
     QTemporaryDir dir;
     const QString fifo = dir.filePath(QStringLiteral("pipe.tcfg"));
-    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    FifoGuard guard(fifo);
+    QVERIFY(guard.isValid());
     Image image{};
-    tcfg::Error error = tcfg::Error::None;
-    QVERIFY(!tcfg::readFile(fifo, image.data(), &error));
-    QCOMPARE(int(error), int(tcfg::Error::CannotOpen));
-    QVERIFY(!tcfg::writeFile(fifo, image.data(), &error));
-    QCOMPARE(int(error), int(tcfg::Error::CannotWrite));
-    QVERIFY(!tcfg::readFile(dir.path(), image.data(), &error));
-    QVERIFY(!tcfg::writeFile(dir.path(), image.data(), &error));
+    for (const QString &path : {fifo, dir.path()}) {
+        tcfg::Error error = tcfg::Error::None;
+        QString detail;
+        QVERIFY(!tcfg::readFile(path, image.data(), &error, &detail));
+        QCOMPARE(int(error), int(tcfg::Error::CannotOpen));
+        QCOMPARE(detail, QStringLiteral("Not a regular file"));
+        detail.clear();
+        QVERIFY(!tcfg::writeFile(path, image.data(), &error, &detail));
+        QCOMPARE(int(error), int(tcfg::Error::CannotWrite));
+        QCOMPARE(detail, QStringLiteral("Not a regular file"));
+    }
+    QVERIFY2(!guard.blocked(), "open() waited on a FIFO");
+    QVERIFY2(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile(), "the FIFO is still there");
     QVERIFY(QFileInfo(dir.path()).isDir());
 }
 

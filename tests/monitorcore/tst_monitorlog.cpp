@@ -11,6 +11,7 @@
 
 #include "monitor/core/monitorlog.h"
 #include "monitor/core/monitorrecord.h"
+#include "support/fifoguard.h"
 
 namespace
 {
@@ -120,11 +121,13 @@ void TestMonitorLog::appendRefuses()
     QFETCH(QString, message);
     QString target = path(QStringLiteral("target"));
     QByteArray before;
+    std::unique_ptr<FifoGuard> fifo;
     if (kind == QStringLiteral("folder")) {
         QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("target")));
     } else if (kind == QStringLiteral("fifo")) {
         // Opening a pipe for writing would wait for a reader forever.
-        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+        fifo = std::make_unique<FifoGuard>(target);
+        QVERIFY(fifo->isValid());
     } else if (kind == QStringLiteral("link")) {
         QVERIFY(QFile::link(path(QStringLiteral("elsewhere.log")), target));
     } else if (kind == QStringLiteral("nofolder")) {
@@ -144,6 +147,8 @@ void TestMonitorLog::appendRefuses()
     QString error;
     QVERIFY2(!monlog::appendRecord(target, numbered(1), &error, path(QStringLiteral("tconf.ini"))),
              "only an empty file or a valid log grows");
+    if (fifo)
+        QVERIFY2(!fifo->blocked(), "open() waited on a FIFO");
     QVERIFY2(error.startsWith(QStringLiteral("File ") + target + QLatin1Char('\n')) && error.endsWith(message),
              qPrintable(error));
     if (!before.isEmpty())
@@ -264,8 +269,10 @@ void TestMonitorLog::readFailuresSayWhich()
 
     QVERIFY(QFile::remove(log));
     failsKeepingRecord2(0, "the file disappeared");
-    QCOMPARE(::mkfifo(QFile::encodeName(log).constData(), 0600), 0);
+    const FifoGuard fifo(log);
+    QVERIFY(fifo.isValid());
     failsKeepingRecord2(0, "a pipe in the log's place is not opened");
+    QVERIFY2(!fifo.blocked(), "open() waited on a FIFO");
 }
 
 void TestMonitorLog::largeSparseLog()

@@ -13,8 +13,17 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <csignal>
 #include <functional>
+#include <memory>
 #include <vector>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "config/core/configimage.h"
 #include "config/core/tcfgfile.h"
@@ -23,10 +32,12 @@
 #include "dialogs/messageerr.h"
 #include "link/settingsrecord.h"
 #include "monitor/core/monitorlog.h"
+#include "support/fifoguard.h"
 #include "support/writefaults.h"
 
 using writefaults::Fault;
 using writefaults::Place;
+using writefaults::UnwritableFolder;
 
 namespace
 {
@@ -47,6 +58,8 @@ struct Writer
     std::function<QString(Fault)> message;
     // The message goes on with the system's reason.
     bool reasonFollows = false;
+    // Grows the file instead of replacing it.
+    bool appends = false;
 };
 
 QByteArray settingsBytes()
@@ -147,7 +160,8 @@ const std::vector<Writer> &writers()
                      [](Fault fault) {
                          return fault == Fault::FileIsFolder ? QStringLiteral("File %1\nisn't valid monitor log file.")
                                                              : QStringLiteral("File %1\ncan't be written.");
-                     }});
+                     },
+                     false, true});
         return w;
     }();
     return all;
@@ -158,7 +172,149 @@ QByteArray fileBytes(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// The writer's previous file, made in folder; its path, or an empty string
+// when it could not be made.
+QString putPrevious(const QTemporaryDir &folder, const Writer &w)
+{
+    const QString path = folder.filePath(w.fileName);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(w.previous) == w.previous.size() ? path : QString();
+}
+
+QStringList entries(const QTemporaryDir &folder)
+{
+    return QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+int modeOf(const QString &path)
+{
+    struct stat st = {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// A failed write: not done, the writer's message (with the system's reason
+// where one follows), and nothing but the previous file in the folder.
+void checkRefused(const Writer &w, const Outcome &outcome, QString expected, const QString &path)
+{
+    QVERIFY2(!outcome.ok, "a write that did not happen must not count as done");
+    if (!expected.isEmpty())
+        expected = expected.arg(path);
+    if (w.reasonFollows)
+        QVERIFY2(outcome.message.startsWith(expected) && outcome.message.size() > expected.size(),
+                 qPrintable(QStringLiteral("the message and the system's reason, not: ") + outcome.message));
+    else
+        QCOMPARE(outcome.message, expected);
+}
+
+// Steps of a whole-file write that fail on their own, as a disk or a file
+// system may make them fail: the writing (the file grows past the limit of
+// its size), the sync to disk, the rename over the old file. Only files in
+// the armed folder are hit, so the toolkit's own caches are left alone.
+enum class Step
+{
+    Write,
+    Sync,
+    Rename
+};
+
+std::atomic<bool> syncFails{false};
+std::atomic<bool> renameFails{false};
+// The folder by its name and by its real path (/proc names files by theirs).
+QByteArray armedFolder;
+QByteArray armedRealFolder;
+
+bool inArmedFolder(const char *path)
+{
+    const QByteArray p(path ? path : "");
+    return !armedFolder.isEmpty() && (p.startsWith(armedFolder) || p.startsWith(armedRealFolder));
+}
+
+bool fdInArmedFolder(int fd)
+{
+    char target[4096];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t n = ::readlink(link.constData(), target, sizeof target - 1);
+    if (n <= 0)
+        return false;
+    target[n] = '\0';
+    return inArmedFolder(target);
+}
+
+template <typename F> F next(const char *name)
+{
+    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+// The step fails for as long as the object lives.
+class StepFault
+{
+public:
+    StepFault(Step step, const QString &folder) : m_step(step)
+    {
+        armedFolder = QFile::encodeName(QDir(folder).absolutePath()) + '/';
+        armedRealFolder = QFile::encodeName(QDir(folder).canonicalPath()) + '/';
+        switch (step) {
+        case Step::Write: {
+            m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            ::getrlimit(RLIMIT_FSIZE, &m_oldLimit);
+            rlimit limit = m_oldLimit;
+            limit.rlim_cur = 64; // less than any of the files
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            break;
+        }
+        case Step::Sync:
+            syncFails = true;
+            break;
+        case Step::Rename:
+            renameFails = true;
+            break;
+        }
+    }
+
+    ~StepFault()
+    {
+        if (m_step == Step::Write) {
+            ::setrlimit(RLIMIT_FSIZE, &m_oldLimit);
+            std::signal(SIGXFSZ, m_oldHandler);
+        }
+        syncFails = false;
+        renameFails = false;
+        armedFolder.clear();
+        armedRealFolder.clear();
+    }
+
+    StepFault(const StepFault &) = delete;
+    StepFault &operator=(const StepFault &) = delete;
+
+private:
+    Step m_step;
+    rlimit m_oldLimit{};
+    void (*m_oldHandler)(int) = nullptr;
+};
 } // namespace
+
+// The program's own definitions come before the C library's, for the tool's
+// code and the toolkit's alike.
+extern "C" int fsync(int fd)
+{
+    if (syncFails && fdInArmedFolder(fd)) {
+        errno = EIO;
+        return -1;
+    }
+    static const auto real = next<int (*)(int)>("fsync");
+    return real(fd);
+}
+
+extern "C" int rename(const char *from, const char *to)
+{
+    if (renameFails && inArmedFolder(to)) {
+        errno = EIO;
+        return -1;
+    }
+    static const auto real = next<int (*)(const char *, const char *)>("rename");
+    return real(from, to);
+}
 
 class TestFileWriters : public QObject
 {
@@ -169,6 +325,12 @@ private slots:
     void writersWork();
     void faultsLeaveThePreviousFile_data();
     void faultsLeaveThePreviousFile();
+    void lockedFolderIsWrittenInPlace_data();
+    void lockedFolderIsWrittenInPlace();
+    void failedStepsLeaveThePreviousFile_data();
+    void failedStepsLeaveThePreviousFile();
+    void fifoIsNeverOpened_data();
+    void fifoIsNeverOpened();
 };
 
 void TestFileWriters::writersWork_data()
@@ -185,16 +347,13 @@ void TestFileWriters::writersWork()
     QFETCH(int, writer);
     const Writer &w = writers()[std::size_t(writer)];
     QTemporaryDir dir;
-    const QString path = dir.filePath(w.fileName);
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(w.previous) == w.previous.size());
-    }
+    const QString path = putPrevious(dir, w);
+    QVERIFY(!path.isEmpty());
     const Outcome outcome = w.write(path);
     QVERIFY2(outcome.ok, qPrintable(outcome.message));
     QVERIFY2(outcome.message.isEmpty(), qPrintable(outcome.message));
     QVERIFY2(fileBytes(path) != w.previous, "the file holds what was written");
-    const QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList left = entries(dir);
     QVERIFY2(left == QStringList{w.fileName}, qPrintable(left.join(QLatin1Char(' '))));
 }
 
@@ -217,18 +376,117 @@ void TestFileWriters::faultsLeaveThePreviousFile()
         QSKIP(qPrintable(place.skipReason()));
 
     const Outcome outcome = w.write(place.filePath());
-    QVERIFY2(!outcome.ok, "a write that did not happen must not count as done");
-    QString expected = w.message(Fault(fault));
-    if (!expected.isEmpty())
-        expected = expected.arg(place.filePath());
-    if (w.reasonFollows)
-        QVERIFY2(outcome.message.startsWith(expected) && outcome.message.size() > expected.size(),
-                 qPrintable(QStringLiteral("the message and the system's reason, not: ") + outcome.message));
-    else
-        QCOMPARE(outcome.message, expected);
+    checkRefused(w, outcome, w.message(Fault(fault)), place.filePath());
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(place.previousIntact(), "the previous file keeps every byte");
     QVERIFY2(place.strays().isEmpty(),
              qPrintable(QStringLiteral("left behind: ") + place.strays().join(QLatin1Char(' '))));
+}
+
+void TestFileWriters::lockedFolderIsWrittenInPlace_data()
+{
+    writersWork_data();
+}
+
+// Where no new file can be made beside it, a file that is there is still
+// written: in place, with the permissions its writer gives it.
+void TestFileWriters::lockedFolderIsWrittenInPlace()
+{
+    QFETCH(int, writer);
+    const Writer &w = writers()[std::size_t(writer)];
+    QTemporaryDir dir;
+    const QString path = putPrevious(dir, w);
+    QVERIFY(!path.isEmpty());
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+    UnwritableFolder locked(dir.path());
+    if (!locked.problem().isEmpty())
+        QSKIP(qPrintable(locked.problem()));
+    const Outcome outcome = w.write(path);
+    QVERIFY2(outcome.ok, qPrintable(outcome.message));
+    QVERIFY2(fileBytes(path) != w.previous, "the file holds what was written");
+    QCOMPARE(modeOf(path), w.fileName.endsWith(QLatin1String(".tcfg")) ? 0600 : 0604);
+    const QStringList left = entries(dir);
+    QVERIFY2(left == QStringList{w.fileName}, qPrintable(left.join(QLatin1Char(' '))));
+}
+
+void TestFileWriters::failedStepsLeaveThePreviousFile_data()
+{
+    QTest::addColumn<int>("writer");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<bool>("inPlace");
+    const struct
+    {
+        Step step;
+        bool inPlace;
+        const char *name;
+    } steps[] = {
+        {Step::Write, false, "write"},         {Step::Sync, false, "sync"},         {Step::Rename, false, "rename"},
+        {Step::Write, true, "write in place"}, {Step::Sync, true, "sync in place"},
+    };
+    for (std::size_t w = 0; w < writers().size(); ++w) {
+        if (writers()[w].appends)
+            continue;
+        for (const auto &step : steps)
+            QTest::addRow("%s, %s", writers()[w].name, step.name) << int(w) << int(step.step) << step.inPlace;
+    }
+}
+
+// A whole-file writer that meets a failing step reports it and leaves the
+// previous file byte for byte, with nothing beside it.
+void TestFileWriters::failedStepsLeaveThePreviousFile()
+{
+    QFETCH(int, writer);
+    QFETCH(int, step);
+    QFETCH(bool, inPlace);
+    const Writer &w = writers()[std::size_t(writer)];
+    QTemporaryDir dir;
+    const QString path = putPrevious(dir, w);
+    QVERIFY(!path.isEmpty());
+    const int mode = modeOf(path);
+    std::unique_ptr<UnwritableFolder> locked;
+    if (inPlace) {
+        locked = std::make_unique<UnwritableFolder>(dir.path());
+        if (!locked->problem().isEmpty())
+            QSKIP(qPrintable(locked->problem()));
+    }
+    Outcome outcome;
+    {
+        const StepFault fault(Step(step), dir.path());
+        outcome = w.write(path);
+    }
+    locked.reset();
+    checkRefused(w, outcome, w.message(Fault::ReadOnlyFolder), path);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(fileBytes(path) == w.previous, "the previous file keeps every byte");
+    QCOMPARE(modeOf(path), mode);
+    const QStringList left = entries(dir);
+    QVERIFY2(left == QStringList{w.fileName},
+             qPrintable(QStringLiteral("left behind: ") + left.join(QLatin1Char(' '))));
+}
+
+void TestFileWriters::fifoIsNeverOpened_data()
+{
+    writersWork_data();
+}
+
+// A FIFO where the file would be is refused as a folder is, without waiting
+// for its other end, and stays a FIFO.
+void TestFileWriters::fifoIsNeverOpened()
+{
+    QFETCH(int, writer);
+    const Writer &w = writers()[std::size_t(writer)];
+    QTemporaryDir dir;
+    const QString path = dir.filePath(w.fileName);
+    FifoGuard fifo(path);
+    QVERIFY(fifo.isValid());
+    const Outcome outcome = w.write(path);
+    QVERIFY2(!fifo.blocked(), "open() waited on a FIFO");
+    checkRefused(w, outcome, w.message(Fault::FileIsFolder), path);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(QFileInfo(path).exists() && !QFileInfo(path).isFile(), "the FIFO is still there");
 }
 
 QTEST_MAIN(TestFileWriters)

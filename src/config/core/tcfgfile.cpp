@@ -2,13 +2,12 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 #include <cstring>
 
 #include "config/core/configimage.h"
+#include "link/safefile.h"
 
 namespace tcfg
 {
@@ -49,6 +48,21 @@ void setDetail(QString *detail, const QString &value)
 {
     if (detail)
         *detail = value;
+}
+
+// The words shown after a failed open or write. Looked at only once the
+// file was refused, to name what stood in its place.
+QString describeFailure(const QString &path, const QString &reason, const QString &missing)
+{
+    switch (fileKind(path)) {
+    case FileKind::Missing:
+        return missing;
+    case FileKind::Other:
+        return QStringLiteral("Not a regular file");
+    case FileKind::Regular:
+        break;
+    }
+    return reason;
 }
 } // namespace
 
@@ -91,16 +105,11 @@ bool decode(const QByteArray &file, std::uint8_t *image, Error *error)
 bool readFile(const QString &path, std::uint8_t *image, Error *error, QString *detail)
 {
     // Only a regular file: opening a pipe or a device would wait for ever.
-    const QFileInfo info(path);
-    if (!info.isFile()) {
+    QFile file;
+    QString reason;
+    if (!openRegularFile(file, path, QIODevice::ReadOnly, &reason)) {
         setError(error, Error::CannotOpen);
-        setDetail(detail, info.exists() ? QStringLiteral("Not a regular file") : QStringLiteral("No such file"));
-        return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, Error::CannotOpen);
-        setDetail(detail, file.errorString());
+        setDetail(detail, describeFailure(path, reason, QStringLiteral("No such file")));
         return false;
     }
     // One byte more than a file may have tells an oversize file from a good one.
@@ -119,33 +128,14 @@ bool readFile(const QString &path, std::uint8_t *image, Error *error, QString *d
 
 bool writeFile(const QString &path, const std::uint8_t *image, Error *error, QString *detail)
 {
-    const auto fail = [&](const QString &why) {
-        setError(error, Error::CannotWrite);
-        setDetail(detail, why);
-        return false;
-    };
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
-        return fail(QStringLiteral("Not a regular file"));
-
     const QByteArray bytes = encode(image, static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch()));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    // The new file is made private before it takes the name.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        file.cancelWriting();
-        return fail(file.errorString());
+    QString reason;
+    // Private from the first byte on: the file holds keys and passwords.
+    if (!writeWholeFile(path, bytes, &reason, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        setError(error, Error::CannotWrite);
+        setDetail(detail, describeFailure(path, reason, reason));
+        return false;
     }
-    // write() only fills a buffer: a full disk shows in flush(), and commit()
-    // would put the short file in place all the same.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return fail(why);
-    }
-    if (!file.commit())
-        return fail(file.errorString());
     setError(error, Error::None);
     return true;
 }

@@ -50,8 +50,10 @@ bool decode(const QByteArray &file, std::uint8_t *image, Error *error = nullptr)
 bool readFile(const QString &path, std::uint8_t *image, Error *error = nullptr, QString *detail = nullptr);
 
 // Writes the 1200-byte image to path, whole or not at all: an existing file
-// is only replaced once the new one is complete on disk. The file ends up
-// with mode 0600. A path naming anything but a regular file is refused.
+// is only replaced once the new one is complete on disk, or, in a folder
+// where no new file can be made, rewritten in place and put back as it was
+// should that fail. The file ends up with mode 0600. A path naming anything
+// but a regular file is refused.
 bool writeFile(const QString &path, const std::uint8_t *image, Error *error = nullptr, QString *detail = nullptr);
 
 } // namespace tcfg

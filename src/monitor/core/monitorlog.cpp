@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "link/safefile.h"
 #include "link/settingsrecord.h"
 #include "monitor/core/monitorrecord.h"
 
@@ -58,15 +59,16 @@ bool appendRecord(const QString &path, const QByteArray &record, QString *error,
         setError(error, notALog(path));
         return false;
     }
-    const QFileInfo info(path);
-    // Opening a pipe would block, and anything but a log must not grow.
-    if ((info.exists() && !info.isFile()) || (info.isSymLink() && !info.exists())) {
-        setError(error, notALog(path));
-        return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-        setError(error, tr("File %1\ncan't be written.").arg(path));
+    // A log that is there is appended to as it is; only a missing one is
+    // made, and never through a link that points nowhere. Neither open
+    // waits on a pipe or takes anything but a regular file, and what stood
+    // in the way is looked at only to word the refusal.
+    QFile file;
+    const QIODevice::OpenMode append = QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered;
+    if (!openRegularFile(file, path, append | QIODevice::ExistingOnly) &&
+        (fileKind(path) != FileKind::Missing || !openRegularFile(file, path, append | QIODevice::NewOnly))) {
+        const bool inTheWay = fileKind(path) == FileKind::Other || QFileInfo(path).isSymLink();
+        setError(error, inTheWay ? notALog(path) : tr("File %1\ncan't be written.").arg(path));
         return false;
     }
     const qint64 before = file.size();
@@ -123,12 +125,8 @@ bool readRecord(QIODevice *device, qint64 index, unsigned char *out, QString *er
 bool readRecord(const QString &path, qint64 index, unsigned char *out, QString *error)
 {
     // The file may have gone or changed since the replay began.
-    if (!QFileInfo(path).isFile()) {
-        setError(error, recordUnreadable(index, path));
-        return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!openRegularFile(file, path, QIODevice::ReadOnly)) {
         setError(error, recordUnreadable(index, path));
         return false;
     }
