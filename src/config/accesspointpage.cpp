@@ -42,6 +42,8 @@ AccessPointPage::AccessPointPage(QWidget *parent) : QWidget(parent)
     buildAssociated();
     buildWds();
     toolBox5->setCurrentIndex(0);
+    connect(checkBoxAP1, &QCheckBox::clicked, this, &AccessPointPage::rulesChanged);
+    connect(checkBoxWDS, &QCheckBox::clicked, this, &AccessPointPage::rulesChanged);
 }
 
 void AccessPointPage::buildAssociated()
@@ -189,4 +191,33 @@ Check AccessPointPage::storeLateAssociated(ConfigRecord &r) const
         if (!macFromText(lineEditAP1[k]->text(), r.assocMacs[k]))
             return refuse(lineEditAP1[k], text("You entered wrong MAC address in\nAccess point table"));
     return std::nullopt;
+}
+
+Check AccessPointPage::refuseWdsBeside(bool fullClientBridge) const
+{
+    if (!fullClientBridge || !checkBoxWDS->isChecked())
+        return std::nullopt;
+    return BadField{checkBoxWDS,
+                    text("You can't select WDS and Full bridge client  \n(advanced wireless settings) together."),
+                    false, false, -1};
+}
+
+void AccessPointPage::updateEnables()
+{
+    const bool associated = checkBoxAP1->isChecked();
+    for (QLineEdit *mac : lineEditAP1)
+        mac->setEnabled(associated);
+    lineEditAPWDS->setEnabled(checkBoxWDS->isChecked());
+}
+
+void AccessPointPage::setMacValidator(QValidator *validator)
+{
+    for (QLineEdit *mac : lineEditAP1)
+        mac->setValidator(validator);
+    lineEditAPWDS->setValidator(validator);
+}
+
+void AccessPointPage::fitToolBox()
+{
+    editor::fitToolBox(toolBox5);
 }

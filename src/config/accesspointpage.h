@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QSpinBox;
 class QToolBox;
+class QValidator;
 
 // Page "Access point" of the configuration editor: the associated MAC
 // addresses, WDS and the access point's own settings.
@@ -33,7 +34,19 @@ public:
     void storeAccessPoint(ConfigRecord &r) const;
     void storeSplitEthernet(ConfigRecord &r) const;
     editor::Check storeLateAssociated(ConfigRecord &r) const;
+    // WDS and a full client bridge cannot go together: refuses WDS when
+    // the bridge is on.
+    editor::Check refuseWdsBeside(bool fullClientBridge) const;
 
+    // The MAC fields follow "MAC enable", the WDS MAC "WDS enable".
+    void updateEnables();
+    void setMacValidator(QValidator *validator);
+    void fitToolBox();
+
+signals:
+    void rulesChanged();
+
+private:
     QToolBox *toolBox5 = nullptr;
 
     // "Associated MAC": MAC n is lineEditAP1[n - 1], named "lineEditAP1" for
@@ -64,7 +77,6 @@ public:
     // is also their keyboard focus order.
     static const std::array<int, MacCount> creationOrder;
 
-private:
     void buildAssociated();
     void buildWds();
 };

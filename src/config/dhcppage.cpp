@@ -95,6 +95,9 @@ DhcpPage::DhcpPage(QWidget *parent) : QWidget(parent)
 
     layout->addWidget(groupBox5);
     layout->addStretch();
+    // Eth0's box follows program changes too, Eth1's only clicks.
+    connect(checkBoxDHCP1, &QCheckBox::stateChanged, this, &DhcpPage::rulesChanged);
+    connect(checkBoxDHCP1_2, &QCheckBox::clicked, this, &DhcpPage::rulesChanged);
 }
 
 void DhcpPage::languageChange()
@@ -186,4 +189,20 @@ Check DhcpPage::storeEth1(ConfigRecord &r) const
         return refuse(lineEditDHCP4_2, text("You entered wrong Net Mask\nin DHCP table. "));
     r.dhcp1Enable = flag(checkBoxDHCP1_2);
     return std::nullopt;
+}
+
+void DhcpPage::updateEnables(bool hasEth1)
+{
+    const bool eth0Server = checkBoxDHCP1->isChecked();
+    for (QLineEdit *edit : {lineEditDHCP1, lineEditDHCP2, lineEditDHCP3, lineEditDHCP4})
+        edit->setEnabled(eth0Server);
+    checkBoxDHCP1_2->setEnabled(hasEth1);
+    const bool eth1Server = checkBoxDHCP1_2->isChecked() && hasEth1;
+    for (QLineEdit *edit : {lineEditDHCP1_2, lineEditDHCP2_2, lineEditDHCP3_2, lineEditDHCP4_2})
+        edit->setEnabled(eth1Server);
+}
+
+QList<QWidget *> DhcpPage::focusChain() const
+{
+    return {checkBoxDHCP1, lineEditDHCP1, lineEditDHCP2, lineEditDHCP3, lineEditDHCP4, lineEditDHCP9, lineEditDHCP10};
 }

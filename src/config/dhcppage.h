@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
 
 #include "config/core/configimage.h"
@@ -24,6 +25,15 @@ public:
     editor::Check storeEth0(ConfigRecord &r) const;
     editor::Check storeEth1(ConfigRecord &r) const;
 
+    // Each server's fields follow its box; Eth1's server needs the port.
+    void updateEnables(bool hasEth1);
+    // The page's part of the editor's keyboard focus order.
+    QList<QWidget *> focusChain() const;
+
+signals:
+    void rulesChanged();
+
+private:
     QGroupBox *groupBox5 = nullptr;
 
     QCheckBox *checkBoxDHCP1 = nullptr;

@@ -329,3 +329,36 @@ void FirewallPage::storeArpDevice(ConfigRecord &r) const
 {
     r.arpDevice = radioButtonARPE->isChecked() ? 0 : 1;
 }
+
+void FirewallPage::setMacValidator(QValidator *validator)
+{
+    for (QLineEdit *mac : lineEditMF)
+        mac->setValidator(validator);
+    for (QLineEdit *mac : lineEditAIP2)
+        mac->setValidator(validator);
+}
+
+void FirewallPage::fitToolBox()
+{
+    editor::fitToolBox(toolBox1);
+}
+
+QList<QWidget *> FirewallPage::filterFocusChain() const
+{
+    QList<QWidget *> chain{spinBox11,  spinBox12,  spinBox13,  checkBox9,  checkBox10,    checkBox11,
+                           checkBox12, checkBox13, checkBox14, checkBox15, radioButton49, radioButton51};
+    // The first column of MAC fields only.
+    for (int k = 0; k < 8; ++k)
+        chain << lineEditMF[k];
+    chain << radioButton53 << radioButton55;
+    return chain;
+}
+
+QList<QWidget *> FirewallPage::arpFocusChain() const
+{
+    QList<QWidget *> chain;
+    for (int k = 0; k < ArpCount; ++k)
+        chain << lineEditAIP1[k] << lineEditAIP2[k];
+    chain << radioButton57 << radioButton59;
+    return chain;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
 
 #include <array>
@@ -14,6 +15,7 @@ class QLineEdit;
 class QRadioButton;
 class QSpinBox;
 class QToolBox;
+class QValidator;
 
 // Page "Firewall" of the configuration editor: port filtering, MAC
 // filtering and the ARP table.
@@ -34,6 +36,14 @@ public:
     editor::Check storeArpTable(ConfigRecord &r) const;
     void storeArpDevice(ConfigRecord &r) const;
 
+    void setMacValidator(QValidator *validator);
+    void fitToolBox();
+    // The page's parts of the editor's keyboard focus order: the port and
+    // MAC filters, then the ARP table.
+    QList<QWidget *> filterFocusChain() const;
+    QList<QWidget *> arpFocusChain() const;
+
+private:
     QToolBox *toolBox1 = nullptr;
 
     // "Port filtering"
@@ -90,7 +100,6 @@ public:
     QRadioButton *radioButton59 = nullptr;
     QRadioButton *radioButton60 = nullptr;
 
-private:
     void buildPortFilter();
     void buildMacFilter();
     void buildArpTable();

@@ -269,3 +269,23 @@ Check NetworkPage::checkDhcpRange(const ConfigRecord &r, const Ip &from, const I
     }
     return std::nullopt;
 }
+
+void NetworkPage::updateEnables(bool hasEth1)
+{
+    toolBoxNetwork->setItemEnabled(1, hasEth1);
+    // The item's contents too, should a refused field ever open it.
+    page2->setEnabled(hasEth1);
+}
+
+void NetworkPage::fitToolBox()
+{
+    editor::fitToolBox(toolBoxNetwork);
+}
+
+QList<QWidget *> NetworkPage::focusChain() const
+{
+    QList<QWidget *> chain;
+    for (int k = 0; k < LineCount; ++k)
+        chain << lineEditNet1[k] << lineEditNet2[k] << lineEditNet3[k] << comboBoxN1[k];
+    return chain;
+}

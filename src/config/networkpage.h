@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
 
 #include <array>
@@ -40,6 +41,13 @@ public:
     // The first line whose address lies within from..to, a DHCP server's range.
     editor::Check checkDhcpRange(const ConfigRecord &r, const Ip &from, const Ip &to) const;
 
+    // Port forwarding is a matter of devices with a second Ethernet port.
+    void updateEnables(bool hasEth1);
+    void fitToolBox();
+    // The page's part of the editor's keyboard focus order.
+    QList<QWidget *> focusChain() const;
+
+private:
     QToolBox *toolBoxNetwork = nullptr;
 
     // "Network settings": line k (0-based) is lineEditNet1[k] and so on,
@@ -66,7 +74,6 @@ public:
     std::array<QLineEdit *, ForwardCount> lineEditPF1{};
     std::array<QComboBox *, ForwardCount> comboBoxPFD1{};
 
-private:
     // A line whose device code its list cannot show keeps that code until
     // the user picks a device for the line: a store never rewrites it.
     std::array<bool, LineCount> deviceKept{};

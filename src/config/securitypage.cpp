@@ -166,6 +166,15 @@ SecurityPage::SecurityPage(QWidget *parent) : QWidget(parent)
     logRow->addWidget(pushButton5);
     logRow->addWidget(pushButton6);
     logRow->addStretch();
+
+    connect(pushButton5, &QPushButton::clicked, this, &SecurityPage::successLogAsked);
+    connect(pushButton6, &QPushButton::clicked, this, &SecurityPage::errorLogAsked);
+    // The first boxes follow program changes too, the second ones only clicks.
+    connect(checkBoxSec2, &QCheckBox::stateChanged, this, &SecurityPage::rulesChanged);
+    connect(checkBoxSec3, &QCheckBox::stateChanged, this, &SecurityPage::rulesChanged);
+    connect(checkBoxSec2_2, &QCheckBox::clicked, this, &SecurityPage::rulesChanged);
+    connect(checkBoxSec3_2, &QCheckBox::clicked, this, &SecurityPage::rulesChanged);
+    connect(pushButtonSECCH1, &QPushButton::clicked, this, &SecurityPage::passwordChangeAsked);
 }
 
 void SecurityPage::languageChange()
@@ -306,4 +315,36 @@ void SecurityPage::storeTemperature(ConfigRecord &r) const
 {
     r.offTemperature = static_cast<std::uint8_t>(spinBoxTemp->value());
     r.offTemperatureEnable = flag(checkBoxTempEn);
+}
+
+void SecurityPage::updateEnables(bool hasEth1)
+{
+    checkBoxTempEn->setEnabled(!hasEth1);
+    spinBoxTemp->setEnabled(!hasEth1);
+
+    // The second box is unticked before its field follows it.
+    const auto checkPair = [](QCheckBox *first, QLineEdit *firstField, QCheckBox *second, QLineEdit *secondField) {
+        const bool on = first->isChecked();
+        firstField->setEnabled(on);
+        if (!on)
+            second->setChecked(false);
+        second->setEnabled(on);
+        secondField->setEnabled(second->isChecked());
+    };
+    checkPair(checkBoxSec2, lineEditSecMac, checkBoxSec2_2, lineEditSecMac2);
+    checkPair(checkBoxSec3, lineEditSecIP, checkBoxSec3_2, lineEditSecIP2);
+    // MDI/MDX is shown from the record by showValues alone: a choice the
+    // user made holds through every other click until it is stored.
+}
+
+void SecurityPage::setMacValidator(QValidator *validator)
+{
+    lineEditSecMac->setValidator(validator);
+    lineEditSecMac2->setValidator(validator);
+}
+
+QList<QWidget *> SecurityPage::focusChain() const
+{
+    return {checkBoxSec2, lineEditSecMac, checkBoxSec3, lineEditSecIP,
+            checkBoxSec4, checkBoxSec5,   checkBoxSec6, checkBoxSec7};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
 
 #include "config/core/configimage.h"
@@ -12,6 +13,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class QValidator;
 
 // Page "Security" of the configuration editor: password, access checks,
 // SNMP, temperature switch-off, Ethernet ports and the device logs.
@@ -30,6 +32,22 @@ public:
     editor::Check storeTrap(ConfigRecord &r) const;
     void storeTemperature(ConfigRecord &r) const;
 
+    // The temperature switch-off belongs to devices without a second port;
+    // each second access check needs its first one, and unticking the
+    // first unticks the second.
+    void updateEnables(bool hasEth1);
+    void setMacValidator(QValidator *validator);
+    // The page's part of the editor's keyboard focus order.
+    QList<QWidget *> focusChain() const;
+
+signals:
+    void rulesChanged();
+    // "Change" beside "System password:".
+    void passwordChangeAsked();
+    void successLogAsked();
+    void errorLogAsked();
+
+private:
     QLabel *textLabel14 = nullptr;
     QPushButton *pushButtonSECCH1 = nullptr;
 

@@ -58,6 +58,7 @@ SntpPage::SntpPage(QWidget *parent) : QWidget(parent)
     buttonGroup25->setMinimumSize(440, 50);
     layout->addWidget(buttonGroup25);
     layout->addStretch();
+    connect(checkBoxSNTP, &QCheckBox::clicked, this, &SntpPage::rulesChanged);
 }
 
 void SntpPage::languageChange()
@@ -106,4 +107,9 @@ Check SntpPage::storeValues(ConfigRecord &r) const
     if (!ipFromText(sntpIP4->text(), r.sntpGateway))
         return refuse(sntpIP4, message);
     return std::nullopt;
+}
+
+bool SntpPage::sntpOn() const
+{
+    return checkBoxSNTP->isChecked();
 }

@@ -23,7 +23,13 @@ public:
 
     void showValues(const ConfigRecord &r);
     editor::Check storeValues(ConfigRecord &r) const;
+    // "SNTP time" is ticked.
+    bool sntpOn() const;
 
+signals:
+    void rulesChanged();
+
+private:
     QCheckBox *checkBoxSNTP = nullptr;
     QLabel *textLabel1_6 = nullptr;
     QLabel *textLabel2_4 = nullptr;

@@ -1,19 +1,14 @@
 #include "config/tconf.h"
 
 #include <QAction>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -241,11 +236,11 @@ void TConf::languageChange()
 void TConf::fitPages()
 {
     // Texts decide the widths, so the tool boxes are fitted after every change of them.
-    editor::fitToolBox(TabPage->toolBoxNetwork);
-    editor::fitToolBox(TabPage_2->toolBox1);
-    editor::fitToolBox(TabPage_5->toolBoxWL);
-    editor::fitToolBox(AccessPage->toolBox5);
-    editor::fitToolBox(TabPage_6->toolBox2);
+    TabPage->fitToolBox();
+    TabPage_2->fitToolBox();
+    TabPage_5->fitToolBox();
+    AccessPage->fitToolBox();
+    TabPage_6->fitToolBox();
     // A minimum size of its own hides the pages' needs from the window, so
     // the tab widget takes the larger of its fixed minimum and what the pages need.
     const QList<QLayout *> layouts = ConfigTab->findChildren<QLayout *>();
@@ -274,34 +269,20 @@ void TConf::makeConnections()
     connect(LoadDefault, &QAction::triggered, this, &TConf::LoadFactory);
     connect(pushButtonCancel, &QPushButton::clicked, this, &TConf::UndoChanges);
     connect(pushButtonOK, &QPushButton::clicked, this, &TConf::sendconfig);
-    connect(TabPage_3->checkBoxDHCP1, &QCheckBox::stateChanged, this, &TConf::Update);
-    connect(TabPage_3->checkBoxDHCP1_2, &QCheckBox::clicked, this, &TConf::Update);
-    connect(TabPage_4->pushButton5, &QPushButton::clicked, this, &TConf::ShowSlog);
-    connect(TabPage_4->pushButton6, &QPushButton::clicked, this, &TConf::ShowElog);
-    connect(TabPage_4->checkBoxSec2, &QCheckBox::stateChanged, this, &TConf::Update);
-    connect(TabPage_4->checkBoxSec3, &QCheckBox::stateChanged, this, &TConf::Update);
-    connect(TabPage_4->checkBoxSec2_2, &QCheckBox::clicked, this, &TConf::Update);
-    connect(TabPage_4->checkBoxSec3_2, &QCheckBox::clicked, this, &TConf::Update);
-    connect(TabPage_5->comboBox1, qOverload<int>(&QComboBox::activated), this, &TConf::Update);
-    connect(TabPage_5->radioButton5, &QRadioButton::clicked, this, &TConf::Update);
-    connect(TabPage_5->radioButton6, &QRadioButton::clicked, this, &TConf::Update);
-    connect(TabPage_5->radioButton6_1, &QRadioButton::clicked, this, &TConf::Update);
-    connect(TabPage_5->checkBoxAWT1, &QCheckBox::clicked, this, &TConf::Update);
-    connect(TabPage_5->checkBoxAWT1, &QCheckBox::clicked, this, &TConf::TXRcheckXor1);
-    connect(TabPage_5->checkBoxAWT2, &QCheckBox::clicked, this, &TConf::Update);
-    connect(TabPage_5->checkBoxAWT2, &QCheckBox::clicked, this, &TConf::TXRcheckXor2);
-    connect(TabPage_5->checkBox3, &QCheckBox::clicked, this, &TConf::Update);
-    connect(TabPage_5->radioButtonAW15, &QRadioButton::clicked, this, &TConf::KeyClear);
-    connect(TabPage_5->radioButtonAW16, &QRadioButton::clicked, this, &TConf::KeyClear);
-    connect(TabPage_5->radioButtonAW17, &QRadioButton::clicked, this, &TConf::KeyClear);
-    connect(TabPage_5->radioButtonAW18, &QRadioButton::clicked, this, &TConf::KeyClear);
-    connect(AccessPage->checkBoxAP1, &QCheckBox::clicked, this, &TConf::Update);
-    connect(AccessPage->checkBoxWDS, &QCheckBox::clicked, this, &TConf::Update);
-    connect(TabPage_6->checkBoxTR_NTPR, &QCheckBox::clicked, this, &TConf::Update);
-    connect(TabPage_6->checkBoxTR_STR, &QCheckBox::clicked, this, &TConf::Update);
-    connect(TabPage_7->checkBoxSNTP, &QCheckBox::clicked, this, &TConf::Update);
+    // Any page's choice that enables or disables widgets runs the rules of all pages.
+    connect(TabPage_3, &DhcpPage::rulesChanged, this, &TConf::Update);
+    connect(TabPage_4, &SecurityPage::rulesChanged, this, &TConf::Update);
+    connect(TabPage_5, &WirelessPage::rulesChanged, this, &TConf::Update);
+    connect(AccessPage, &AccessPointPage::rulesChanged, this, &TConf::Update);
+    connect(TabPage_6, &WatchdogPage::rulesChanged, this, &TConf::Update);
+    connect(TabPage_7, &SntpPage::rulesChanged, this, &TConf::Update);
+    connect(TabPage_4, &SecurityPage::successLogAsked, this, &TConf::ShowSlog);
+    connect(TabPage_4, &SecurityPage::errorLogAsked, this, &TConf::ShowElog);
+    connect(TabPage_5, &WirelessPage::chip1Clicked, this, &TConf::TXRcheckXor1);
+    connect(TabPage_5, &WirelessPage::chip2Clicked, this, &TConf::TXRcheckXor2);
+    connect(TabPage_5, &WirelessPage::keyFormClicked, this, &TConf::KeyClear);
     // "Change" beside "System password:" is the user's way to a new device password.
-    connect(TabPage_4->pushButtonSECCH1, &QPushButton::clicked, this, [this] { askNewPassword(); });
+    connect(TabPage_4, &SecurityPage::passwordChangeAsked, this, [this] { askNewPassword(); });
 }
 
 void TConf::setFocusChain()
@@ -309,25 +290,8 @@ void TConf::setFocusChain()
     // The tab widget takes the focus through its tab bar; chaining the tab
     // bar itself keeps the first network line right behind it.
     QList<QWidget *> chain{ConfigTab->tabBar()};
-    const NetworkPage *net = TabPage;
-    for (int k = 0; k < NetworkPage::LineCount; ++k)
-        chain << net->lineEditNet1[k] << net->lineEditNet2[k] << net->lineEditNet3[k] << net->comboBoxN1[k];
-    const FirewallPage *fw = TabPage_2;
-    chain << fw->spinBox11 << fw->spinBox12 << fw->spinBox13 << fw->checkBox9 << fw->checkBox10 << fw->checkBox11
-          << fw->checkBox12 << fw->checkBox13 << fw->checkBox14 << fw->checkBox15 << fw->radioButton49
-          << fw->radioButton51;
-    for (int k = 0; k < 8; ++k)
-        chain << fw->lineEditMF[k];
-    chain << fw->radioButton53 << fw->radioButton55 << pushButtonOK << pushButtonCancel;
-    for (int k = 0; k < FirewallPage::ArpCount; ++k)
-        chain << fw->lineEditAIP1[k] << fw->lineEditAIP2[k];
-    chain << fw->radioButton57 << fw->radioButton59;
-    const DhcpPage *dhcp = TabPage_3;
-    chain << dhcp->checkBoxDHCP1 << dhcp->lineEditDHCP1 << dhcp->lineEditDHCP2 << dhcp->lineEditDHCP3
-          << dhcp->lineEditDHCP4 << dhcp->lineEditDHCP9 << dhcp->lineEditDHCP10;
-    const SecurityPage *sec = TabPage_4;
-    chain << sec->checkBoxSec2 << sec->lineEditSecMac << sec->checkBoxSec3 << sec->lineEditSecIP << sec->checkBoxSec4
-          << sec->checkBoxSec5 << sec->checkBoxSec6 << sec->checkBoxSec7;
+    chain << TabPage->focusChain() << TabPage_2->filterFocusChain() << pushButtonOK << pushButtonCancel
+          << TabPage_2->arpFocusChain() << TabPage_3->focusChain() << TabPage_4->focusChain();
     for (qsizetype i = 1; i < chain.size(); ++i)
         setTabOrder(chain.at(i - 1), chain.at(i));
 }
@@ -426,7 +390,7 @@ void TConf::ApplyFromFile()
                           .arg(firmware[0])
                           .arg(firmware[1])
                           .arg(firmware[2]));
-    editor::setButtonChecked(TabPage_5->radioButtonAW17, true);
+    TabPage_5->chooseHexKeys();
     ShowValues();
     Update();
 }

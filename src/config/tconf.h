@@ -92,17 +92,6 @@ public:
     // The editor starts no timers of its own.
     void timerEvent(QTimerEvent *event) override;
 
-    // The pages, composed in tab order; their widgets carry the object names
-    // the rest of the editor refers to.
-    NetworkPage *TabPage = nullptr;
-    FirewallPage *TabPage_2 = nullptr;
-    DhcpPage *TabPage_3 = nullptr;
-    SecurityPage *TabPage_4 = nullptr;
-    WirelessPage *TabPage_5 = nullptr;
-    AccessPointPage *AccessPage = nullptr;
-    WatchdogPage *TabPage_6 = nullptr;
-    SntpPage *TabPage_7 = nullptr;
-
     QTabWidget *ConfigTab = nullptr;
     QLabel *TestText = nullptr;
     QPushButton *pushButtonOK = nullptr;
@@ -174,6 +163,17 @@ private:
     // The recovery dialog of a blocked device, with its key code.
     void openRecovery(const QByteArray &keyCode);
     void downloadLog(exch::DeviceLog log);
+
+    // The pages, composed in tab order. Each keeps its widgets and its own
+    // enable rules; the editor hands them the facts of other pages.
+    NetworkPage *TabPage = nullptr;
+    FirewallPage *TabPage_2 = nullptr;
+    DhcpPage *TabPage_3 = nullptr;
+    SecurityPage *TabPage_4 = nullptr;
+    WirelessPage *TabPage_5 = nullptr;
+    AccessPointPage *AccessPage = nullptr;
+    WatchdogPage *TabPage_6 = nullptr;
+    SntpPage *TabPage_7 = nullptr;
 
     QPixmap image0, image1, image2, image3, image4, image5, image6, image7, image8;
     QVBoxLayout *TConfLayout = nullptr;

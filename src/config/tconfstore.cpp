@@ -1,5 +1,4 @@
 // Storing the pages into the record and the image, with every check.
-#include <QCheckBox>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QToolBox>
@@ -95,12 +94,9 @@ Check TConf::storeFields(ConfigRecord &r)
         },
         [&] { return TabPage->storeForwards(r); },
         [&]() -> Check {
-            if (TabPage_5->checkBoxFC->isChecked() && AccessPage->checkBoxWDS->isChecked())
-                return BadField{AccessPage->checkBoxWDS,
-                                tr("You can't select WDS and Full bridge client  \n(advanced wireless settings) "
-                                   "together."),
-                                false, false, -1};
-            r.fullClientBridge = editor::flag(TabPage_5->checkBoxFC);
+            if (Check bad = AccessPage->refuseWdsBeside(TabPage_5->fullClientBridge()))
+                return bad;
+            TabPage_5->storeFullClientBridge(r);
             return std::nullopt;
         },
         [&] { return AccessPage->storeLateAssociated(r); },

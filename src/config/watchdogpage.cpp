@@ -24,6 +24,8 @@ WatchdogPage::WatchdogPage(QWidget *parent) : QWidget(parent)
     buildPing();
     buildRestart();
     toolBox2->setCurrentIndex(0);
+    connect(checkBoxTR_NTPR, &QCheckBox::clicked, this, &WatchdogPage::rulesChanged);
+    connect(checkBoxTR_STR, &QCheckBox::clicked, this, &WatchdogPage::rulesChanged);
 }
 
 void WatchdogPage::buildPing()
@@ -179,4 +181,20 @@ void WatchdogPage::storeRestarts(ConfigRecord &r)
     r.ntpRestartSeconds = interval(spinBoxNTPH, spinBoxNTPM, spinBoxNTPS);
     r.timeRestartEnable = flag(checkBoxTR_STR);
     r.timeRestartSeconds = interval(spinBoxSTRH, spinBoxSTRM, spinBoxSTRS);
+}
+
+void WatchdogPage::updateEnables(bool sntpOn)
+{
+    checkBoxTR_NTPR->setEnabled(sntpOn);
+    const bool ntp = checkBoxTR_NTPR->isChecked();
+    for (QSpinBox *spin : {spinBoxNTPH, spinBoxNTPM, spinBoxNTPS})
+        spin->setEnabled(ntp);
+    const bool time = checkBoxTR_STR->isChecked();
+    for (QSpinBox *spin : {spinBoxSTRH, spinBoxSTRM, spinBoxSTRS})
+        spin->setEnabled(time);
+}
+
+void WatchdogPage::fitToolBox()
+{
+    editor::fitToolBox(toolBox2);
 }

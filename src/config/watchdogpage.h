@@ -26,6 +26,15 @@ public:
     // A restart interval below one minute is raised to one on screen first.
     void storeRestarts(ConfigRecord &r);
 
+    // "NTP restart" is offered only while SNTP time is on; each restart's
+    // time only while its box is ticked.
+    void updateEnables(bool sntpOn);
+    void fitToolBox();
+
+signals:
+    void rulesChanged();
+
+private:
     QToolBox *toolBox2 = nullptr;
 
     // "IP Watchdog"
@@ -57,7 +66,6 @@ public:
     QLabel *textLabel5_7_3 = nullptr;
     QSpinBox *spinBoxSTRS = nullptr;
 
-private:
     void buildPing();
     void buildRestart();
 };

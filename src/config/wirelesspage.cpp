@@ -75,6 +75,19 @@ WirelessPage::WirelessPage(QWidget *parent) : QWidget(parent)
     toolBoxWL->setCurrentIndex(0);
     hexKeys = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^([0-9]|[A-F]|[a-f]){0,26}$")), this);
     asciiKeys = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\S{0,26}$")), this);
+
+    // The connections in this order: a chip box's click reaches the enable
+    // rules before the other box is unticked.
+    connect(comboBox1, qOverload<int>(&QComboBox::activated), this, &WirelessPage::rulesChanged);
+    for (QRadioButton *type : {radioButton5, radioButton6, radioButton6_1})
+        connect(type, &QRadioButton::clicked, this, &WirelessPage::rulesChanged);
+    connect(checkBoxAWT1, &QCheckBox::clicked, this, &WirelessPage::rulesChanged);
+    connect(checkBoxAWT1, &QCheckBox::clicked, this, &WirelessPage::chip1Clicked);
+    connect(checkBoxAWT2, &QCheckBox::clicked, this, &WirelessPage::rulesChanged);
+    connect(checkBoxAWT2, &QCheckBox::clicked, this, &WirelessPage::chip2Clicked);
+    connect(checkBox3, &QCheckBox::clicked, this, &WirelessPage::rulesChanged);
+    for (QRadioButton *form : {radioButtonAW15, radioButtonAW16, radioButtonAW17, radioButtonAW18})
+        connect(form, &QRadioButton::clicked, this, &WirelessPage::keyFormClicked);
 }
 
 void WirelessPage::buildBasic()
@@ -576,4 +589,73 @@ Check WirelessPage::storeAdvanced(ConfigRecord &r, int keyLength) const
     r.authentication = radioCode(r.authentication, {{radioButtonAW19, 0}, {radioButtonAW20, 1}, {radioButtonAW21, 2}});
     r.denyUnencrypted = flag(checkBoxAW3);
     return std::nullopt;
+}
+
+bool WirelessPage::fullClientBridge() const
+{
+    return checkBoxFC->isChecked();
+}
+
+void WirelessPage::storeFullClientBridge(ConfigRecord &r) const
+{
+    r.fullClientBridge = flag(checkBoxFC);
+}
+
+bool WirelessPage::accessPointMode() const
+{
+    return radioButton6_1->isChecked();
+}
+
+int WirelessPage::updateEnables()
+{
+    const bool accessPoint = accessPointMode();
+    const bool prism = comboBox1->currentIndex() == 2;
+    spinBox1->setEnabled(radioButton5->isChecked() || accessPoint);
+    spinBox2->setEnabled(checkBoxAWT1->isChecked() || checkBoxAWT2->isChecked());
+
+    const bool wep = checkBox3->isChecked();
+    for (QWidget *w : {static_cast<QWidget *>(radioButtonAW15), static_cast<QWidget *>(radioButtonAW16),
+                       static_cast<QWidget *>(radioButtonAW17), static_cast<QWidget *>(radioButtonAW18)})
+        w->setEnabled(wep);
+    for (QLineEdit *key : lineEditK)
+        key->setEnabled(wep);
+    // With WEP off the keys keep the limit and validator they last had.
+    const int keyLength = wep ? applyKeyForm() : 0;
+
+    for (QWidget *w : {static_cast<QWidget *>(ButtonGroup2), static_cast<QWidget *>(buttonGroup6),
+                       static_cast<QWidget *>(buttonGroupRoaming), static_cast<QWidget *>(groupBox2),
+                       static_cast<QWidget *>(spinBox4)})
+        w->setEnabled(prism);
+    buttonGroup5_2->setEnabled(accessPoint && prism);
+    buttonGroup5_3->setEnabled(accessPoint && prism);
+    return keyLength;
+}
+
+void WirelessPage::clearKeys()
+{
+    for (QLineEdit *key : lineEditK)
+        key->clear();
+}
+
+void WirelessPage::uncheckOtherChip(int chip)
+{
+    QCheckBox *chosen = chip == 1 ? checkBoxAWT1 : checkBoxAWT2;
+    QCheckBox *other = chip == 1 ? checkBoxAWT2 : checkBoxAWT1;
+    if (chosen->isChecked())
+        other->setChecked(false);
+}
+
+void WirelessPage::chooseHexKeys()
+{
+    setButtonChecked(radioButtonAW17, true);
+}
+
+void WirelessPage::setMacValidator(QValidator *validator)
+{
+    lineEdit1->setValidator(validator);
+}
+
+void WirelessPage::fitToolBox()
+{
+    editor::fitToolBox(toolBoxWL);
 }

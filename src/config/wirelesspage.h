@@ -40,7 +40,35 @@ public:
     int applyKeyForm();
     editor::Check storeBasic(ConfigRecord &r) const;
     editor::Check storeAdvanced(ConfigRecord &r, int keyLength) const;
+    // "Allow full client bridge" into the record, checked beside WDS first.
+    bool fullClientBridge() const;
+    void storeFullClientBridge(ConfigRecord &r) const;
 
+    // "Access point" is the chosen network type.
+    bool accessPointMode() const;
+    // Enables what the chipset, the network type, the TX power boxes and WEP
+    // allow. While WEP is on the keys get their form too: returns its length
+    // then, else 0.
+    int updateEnables();
+    void clearKeys();
+    // XI325 (chip 1) and XI300 (chip 2) exclude each other: when the box of
+    // `chip` is ticked, the other one is unticked.
+    void uncheckOtherChip(int chip);
+    // Keys typed or loaded are read as hexadecimal digits.
+    void chooseHexKeys();
+    void setMacValidator(QValidator *validator);
+    void fitToolBox();
+
+signals:
+    // A choice that other widgets' enabling depends on was made.
+    void rulesChanged();
+    // A key form was clicked: the keys no longer fit it.
+    void keyFormClicked();
+    // XI325 or XI300 was clicked.
+    void chip1Clicked();
+    void chip2Clicked();
+
+private:
     QToolBox *toolBoxWL = nullptr;
 
     // "Basic Wireless"
@@ -126,7 +154,6 @@ public:
     QRadioButton *radioButtonAW20 = nullptr;
     QRadioButton *radioButtonAW21 = nullptr;
 
-private:
     QValidator *hexKeys = nullptr;
     QValidator *asciiKeys = nullptr;
 

@@ -736,7 +736,7 @@ void TestConfig::shortcutsReachTheirWidgets()
 
     // The "1" of the basic rates answers to End while it is on screen.
     editor.ConfigTab->setCurrentIndex(4);
-    editor.TabPage_5->toolBoxWL->setCurrentIndex(1);
+    editor.findChild<QToolBox *>(QStringLiteral("toolBoxWL"))->setCurrentIndex(1);
     QCheckBox *one = editor.findChild<QCheckBox *>(QStringLiteral("checkBoxBR1"));
     QCheckBox *two = editor.findChild<QCheckBox *>(QStringLiteral("checkBoxBR2"));
     for (QWidget *w = one; w; w = w->parentWidget())

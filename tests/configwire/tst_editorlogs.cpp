@@ -12,7 +12,6 @@
 #include <algorithm>
 
 #include "config/newpas.h"
-#include "config/securitypage.h"
 #include "config/tconf.h"
 #include "dialogs/badpasw.h"
 #include "dialogs/log.h"
@@ -173,7 +172,7 @@ void TestEditorLogs::everyEntryInBothZones()
     QVERIFY(commands(emu, lines));
     const auto editor = editorFor(emu);
 
-    (errorLog ? editor->TabPage_4->pushButton6 : editor->TabPage_4->pushButton5)->click();
+    child<QPushButton>(*editor, errorLog ? "pushButton6" : "pushButton5")->click();
     QCOMPARE(viewers(*editor).size(), 1);
     LOG *viewer = viewers(*editor).at(0);
     QVERIFY(viewer->isVisible());
@@ -243,7 +242,7 @@ void TestEditorLogs::pagesOnlyBehindARealChallenge()
     QVERIFY(commands(emu, lines + setup));
     const auto editor = editorFor(emu);
 
-    editor->TabPage_4->pushButton6->click();
+    child<QPushButton>(*editor, "pushButton6")->click();
     QCOMPARE(editorError(*editor), message);
     QCOMPARE(viewers(*editor).size(), shown < 0 ? 0 : 1);
     const auto pages = emu.requests(2, 12) + emu.requests(2, 140);
@@ -274,7 +273,7 @@ void TestEditorLogs::logAfterAWriteUsesTheNewPassword()
     QVERIFY(
         commands(emu, {QStringLiteral("set 127.0.0.2 nextChallenge ") + QString::fromLatin1(FixedChallenge.toHex())}));
 
-    editor->TabPage_4->pushButton5->click(); // "Success Log", from the closed editor's button
+    child<QPushButton>(*editor, "pushButton5")->click(); // "Success Log", from the closed editor's button
     QCOMPARE(editorError(*editor), QString());
     QCOMPARE(viewers(*editor).size(), 1);
     const auto page = emu.requests(2, 11);
