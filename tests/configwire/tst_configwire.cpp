@@ -400,6 +400,10 @@ void TestConfigWire::configureRightAfterAChangeOfAddress()
         d->pushButtonN1->click();
     });
     QVERIFY(w.IPchan());
+    // The device takes the address (the same one) as it would: it closes and
+    // binds its sockets again. A request that lands in between is lost, as it
+    // is with a real device; a user's click comes after that.
+    QVERIFY(emu.waitForEvent(QStringLiteral("event address"), 5000));
     const auto asked = answerPassword(QStringLiteral("admin"));
     ui.deviceButtons.at(2)->click();
     QVERIFY(*asked);
