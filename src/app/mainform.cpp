@@ -11,8 +11,9 @@
 #include <QVBoxLayout>
 
 #include "app/mainwindow.h"
-#include "dialogs/formkit.h"
 #include "images/imagecollection.h"
+#include "widgetkit/buttons.h"
+#include "widgetkit/fieldwidth.h"
 
 namespace
 {
@@ -25,13 +26,6 @@ public:
     using QTableWidget::QTableWidget;
     void keyboardSearch(const QString &) override {}
 };
-
-QPushButton *makeButton(QWidget *parent, const char *name)
-{
-    auto *b = new QPushButton(parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
 } // namespace
 
 void MainWindow::buildForm()
@@ -71,9 +65,8 @@ void MainWindow::buildForm()
     auto *row = new QHBoxLayout;
     row->setObjectName(QStringLiteral("layout325"));
     row->setSpacing(6);
-    pushButtonMW21 = makeButton(this, "pushButtonMW21");
+    pushButtonMW21 = widgetkit::makeButton(this, QStringLiteral("pushButtonMW21"), "connect.png");
     pushButtonMW21->setFixedSize(56, 56);
-    pushButtonMW21->setIcon(QIcon(images::pixmap(QStringLiteral("connect.png"))));
     pushButtonMW21->setIconSize(QSize(48, 48));
     row->addWidget(pushButtonMW21);
 
@@ -85,7 +78,7 @@ void MainWindow::buildForm()
     lineEditMW1->setObjectName(QStringLiteral("lineEditMW1"));
     lineEditMW1->setInputMask(QStringLiteral("000.000.000.000; "));
     // Wide enough for every address of 15 characters, in the field's own font.
-    lineEditMW1->setFixedWidth(qMax(100, addressFieldWidth(lineEditMW1)));
+    lineEditMW1->setFixedWidth(widgetkit::addressFieldWidth(lineEditMW1, 100));
     addrCol->addWidget(textLabel1);
     addrCol->addWidget(lineEditMW1);
     row->addLayout(addrCol);
@@ -120,15 +113,15 @@ void MainWindow::buildForm()
 
     auto *replayCol = new QVBoxLayout;
     replayCol->setSpacing(6);
-    pushButtonMWM = makeButton(this, "pushButtonMWM");
+    pushButtonMWM = widgetkit::makeButton(this, QStringLiteral("pushButtonMWM"));
     replayCol->addWidget(pushButtonMWM);
     auto *pageRow = new QHBoxLayout;
     pageRow->setSpacing(6);
-    pushButtonMW9 = makeButton(this, "pushButtonMW9");
+    pushButtonMW9 = widgetkit::makeButton(this, QStringLiteral("pushButtonMW9"));
     pushButtonMW9->setFixedWidth(35);
-    pushButtonMW10 = makeButton(this, "pushButtonMW10");
+    pushButtonMW10 = widgetkit::makeButton(this, QStringLiteral("pushButtonMW10"));
     pushButtonMW10->setFixedWidth(50);
-    pushButtonMW11 = makeButton(this, "pushButtonMW11");
+    pushButtonMW11 = widgetkit::makeButton(this, QStringLiteral("pushButtonMW11"));
     pushButtonMW11->setFixedWidth(35);
     for (QPushButton *b : {pushButtonMW9, pushButtonMW10, pushButtonMW11}) {
         b->setEnabled(false);
@@ -175,9 +168,8 @@ void MainWindow::buildForm()
         {&pushButtonMW5, "pushButtonMW5", "exit.png"},
     };
     for (const ButtonDef &def : buttons) {
-        QPushButton *b = makeButton(this, def.name);
+        QPushButton *b = widgetkit::makeButton(this, QLatin1String(def.name), def.icon);
         b->setFixedSize(100, 30);
-        b->setIcon(QIcon(images::pixmap(QLatin1String(def.icon))));
         b->setAutoDefault(false);
         right->addWidget(b);
         *def.member = b;

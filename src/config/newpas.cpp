@@ -9,9 +9,9 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
-#include "dialogs/formkit.h"
 #include "dialogs/messageerr.h"
 #include "images/imagecollection.h"
+#include "widgetkit/buttons.h"
 
 namespace
 {
@@ -26,7 +26,7 @@ QLineEdit *passwordField(QWidget *parent, const char *name)
 
 QPushButton *dialogButton(QWidget *parent, const char *name, const char *icon)
 {
-    QPushButton *button = answerButton(parent, name, icon, 70);
+    QPushButton *button = widgetkit::answerButton(parent, name, icon, 70);
     button->setMaximumWidth(100);
     return button;
 }

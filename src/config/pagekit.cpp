@@ -4,7 +4,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,16 +20,16 @@
 #include <algorithm>
 
 #include "config/core/configfields.h"
+#include "widgetkit/buttons.h"
+#include "widgetkit/fieldwidth.h"
 
 namespace editor
 {
 namespace
 {
-// Room for the given sample text plus the frame and inner margins of a line edit.
-int fieldWidth(const QLineEdit *edit, const QString &sample)
-{
-    return edit->fontMetrics().horizontalAdvance(sample) + 14;
-}
+// Room the editor's fields keep around their sample text for the frame and
+// inner margins.
+constexpr int FieldRoom = 14;
 } // namespace
 
 Check refuseNonLatin1(QLineEdit *edit, const QString &field)
@@ -84,9 +83,7 @@ QCheckBox *makeCheckBox(QWidget *parent, const QString &name)
 
 QPushButton *makeButton(QWidget *parent, const QString &name)
 {
-    auto *button = new QPushButton(parent);
-    button->setObjectName(name);
-    return button;
+    return widgetkit::makeButton(parent, name);
 }
 
 QLineEdit *makeLineEdit(QWidget *parent, const QString &name)
@@ -99,14 +96,14 @@ QLineEdit *makeLineEdit(QWidget *parent, const QString &name)
 QLineEdit *makeIpField(QWidget *parent, const QString &name)
 {
     QLineEdit *edit = makeLineEdit(parent, name);
-    edit->setMinimumWidth(fieldWidth(edit, QStringLiteral("000.000.000.000")));
+    edit->setMinimumWidth(widgetkit::sampleFieldWidth(edit, QStringLiteral("000.000.000.000"), FieldRoom));
     return edit;
 }
 
 QLineEdit *makeMacField(QWidget *parent, const QString &name)
 {
     QLineEdit *edit = makeLineEdit(parent, name);
-    edit->setMinimumWidth(fieldWidth(edit, QStringLiteral("DDDDDDDDDDDD")));
+    edit->setMinimumWidth(widgetkit::sampleFieldWidth(edit, QStringLiteral("DDDDDDDDDDDD"), FieldRoom));
     return edit;
 }
 

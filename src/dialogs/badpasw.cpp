@@ -1,5 +1,4 @@
 #include "dialogs/badpasw.h"
-#include "dialogs/formkit.h"
 
 #include <QEvent>
 #include <QFont>
@@ -12,6 +11,8 @@
 #include <QVBoxLayout>
 
 #include "images/imagecollection.h"
+#include "widgetkit/buttons.h"
+#include "widgetkit/fieldwidth.h"
 
 namespace
 {
@@ -92,7 +93,7 @@ BadPasw::BadPasw(QWidget *parent, const QString &name, bool modal) : QDialog(par
     lineEditRW2->setText(QString(SequenceLength, QLatin1Char('0')));
     // Wide enough to show the whole code without scrolling.
     lineEditRW2->setMinimumWidth(
-        lineEditRW2->fontMetrics().horizontalAdvance(QString(SequenceLength, QLatin1Char('D'))) + 16);
+        widgetkit::sampleFieldWidth(lineEditRW2, QString(SequenceLength, QLatin1Char('D')), 16));
     layout19->addWidget(lineEditRW2);
     layout20->addLayout(layout19);
     BadPaswLayout->addLayout(layout20);
@@ -113,11 +114,11 @@ BadPasw::BadPasw(QWidget *parent, const QString &name, bool modal) : QDialog(par
     layout185->setObjectName(QStringLiteral("layout185"));
     layout185->setSpacing(6);
     layout185->addItem(new QSpacerItem(21, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    pushButtonRW1 = answerButton(this, "pushButtonRW1", "start.png", 90);
+    pushButtonRW1 = widgetkit::answerButton(this, "pushButtonRW1", "start.png", 90);
     pushButtonRW1->setEnabled(false);
     layout185->addWidget(pushButtonRW1);
     layout185->addItem(new QSpacerItem(90, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    pushButtonRW2 = answerButton(this, "pushButtonRW2", "stop.png", 90);
+    pushButtonRW2 = widgetkit::answerButton(this, "pushButtonRW2", "stop.png", 90);
     layout185->addWidget(pushButtonRW2);
     layout185->addItem(new QSpacerItem(21, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     BadPaswLayout->addLayout(layout185);

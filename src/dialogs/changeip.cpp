@@ -1,5 +1,4 @@
 #include "dialogs/changeip.h"
-#include "dialogs/formkit.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -13,6 +12,7 @@
 #include "exchange/devicelink.h"
 #include "images/imagecollection.h"
 #include "link/addresstext.h"
+#include "widgetkit/buttons.h"
 
 namespace
 {
@@ -68,10 +68,10 @@ ChangeIP::ChangeIP(QWidget *parent, const QString &name, bool modal) : QDialog(p
     layout185 = new QHBoxLayout();
     layout185->setObjectName(QStringLiteral("layout185"));
     layout185->setSpacing(6);
-    pushButtonN1 = answerButton(this, "pushButtonN1", "start.png");
+    pushButtonN1 = widgetkit::answerButton(this, "pushButtonN1", "start.png");
     layout185->addWidget(pushButtonN1);
     layout185->addItem(new QSpacerItem(90, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    pushButtonN2 = answerButton(this, "pushButtonN2", "stop.png");
+    pushButtonN2 = widgetkit::answerButton(this, "pushButtonN2", "stop.png");
     layout185->addWidget(pushButtonN2);
     ChangeIPLayout->addLayout(layout185);
 

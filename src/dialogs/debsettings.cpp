@@ -14,6 +14,7 @@
 
 #include "dialogs/messageerr.h"
 #include "link/addresstext.h"
+#include "widgetkit/buttons.h"
 
 namespace
 {
@@ -115,13 +116,11 @@ DebSettings::DebSettings(QWidget *parent, const QString &name, bool modal) : QDi
     layout4 = new QHBoxLayout();
     layout4->setObjectName(QStringLiteral("layout4"));
     layout4->setSpacing(6);
-    pushButtonDW1 = new QPushButton(this);
-    pushButtonDW1->setObjectName(QStringLiteral("pushButtonDW1"));
+    pushButtonDW1 = widgetkit::makeButton(this, QStringLiteral("pushButtonDW1"));
     pushButtonDW1->setAutoDefault(false);
     layout4->addWidget(pushButtonDW1);
     layout4->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    pushButtonDW2 = new QPushButton(this);
-    pushButtonDW2->setObjectName(QStringLiteral("pushButtonDW2"));
+    pushButtonDW2 = widgetkit::makeButton(this, QStringLiteral("pushButtonDW2"));
     pushButtonDW2->setAutoDefault(false);
     layout4->addWidget(pushButtonDW2);
     DebSettingsLayout->addLayout(layout4);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "images/imagecollection.h"
+#include "widgetkit/buttons.h"
 
 InfoMes2::InfoMes2(QWidget *parent, const QString &name, bool modal)
     : MessageDialog(parent, name, "InfoMes2", modal, "info.png")
@@ -46,11 +47,9 @@ InfoMes2::InfoMes2(QWidget *parent, const QString &name, bool modal)
     spacer8a = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
     layout8->addItem(spacer8a);
 
-    pushButtonIMOK = new QPushButton(this);
-    pushButtonIMOK->setObjectName(QStringLiteral("pushButtonIMOK"));
+    pushButtonIMOK = widgetkit::makeButton(this, QStringLiteral("pushButtonIMOK"), "start.png");
     pushButtonIMOK->setMinimumHeight(30);
     pushButtonIMOK->setMaximumHeight(30);
-    pushButtonIMOK->setIcon(QIcon(images::pixmap(QStringLiteral("start.png"))));
     layout8->addWidget(pushButtonIMOK);
 
     spacer8b = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);

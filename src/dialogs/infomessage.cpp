@@ -1,5 +1,4 @@
 #include "dialogs/infomessage.h"
-#include "dialogs/formkit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "images/imagecollection.h"
+#include "widgetkit/buttons.h"
 
 namespace
 {
@@ -56,11 +56,11 @@ InfoMessage::InfoMessage(QWidget *parent, const QString &name, bool modal)
     layout185->setSpacing(6);
     spacer185a = stretch();
     layout185->addItem(spacer185a);
-    pushButtonInf1 = answerButton(this, "pushButtonInf1", "start.png");
+    pushButtonInf1 = widgetkit::answerButton(this, "pushButtonInf1", "start.png");
     layout185->addWidget(pushButtonInf1);
     spacer185b = stretch();
     layout185->addItem(spacer185b);
-    pushButtonInf2 = answerButton(this, "pushButtonInf2", "stop.png");
+    pushButtonInf2 = widgetkit::answerButton(this, "pushButtonInf2", "stop.png");
     layout185->addWidget(pushButtonInf2);
     spacer185c = stretch();
     layout185->addItem(spacer185c);

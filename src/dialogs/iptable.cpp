@@ -1,5 +1,4 @@
 #include "dialogs/iptable.h"
-#include "dialogs/formkit.h"
 
 #include <QDir>
 #include <QEvent>
@@ -17,6 +16,8 @@
 #include "dialogs/messageerr.h"
 #include "images/imagecollection.h"
 #include "link/addresstext.h"
+#include "widgetkit/buttons.h"
+#include "widgetkit/fieldwidth.h"
 
 namespace
 {
@@ -60,7 +61,7 @@ IPtable::IPtable(QWidget *parent, const QString &name, bool modal, const QString
             fields[k]->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
             // At least 100 pixels, and never so narrow that a full address
             // loses its first digit.
-            fields[k]->setMinimumWidth(qMax(100, addressFieldWidth(fields[k])));
+            fields[k]->setMinimumWidth(widgetkit::addressFieldWidth(fields[k], 100));
             fields[k]->setInputMask(QStringLiteral("000.000.000.000; "));
             fields[k]->setText(QStringLiteral("..."));
             edits->addWidget(fields[k]);
@@ -74,10 +75,10 @@ IPtable::IPtable(QWidget *parent, const QString &name, bool modal, const QString
     layout204 = new QHBoxLayout();
     layout204->setObjectName(QStringLiteral("layout204"));
     layout204->setSpacing(6);
-    pushButtonIPAcc = answerButton(this, "pushButtonIPAcc", "start.png");
-    pushButtonIPRej = answerButton(this, "pushButtonIPRej", "stop.png");
-    pushButtonIPExp = answerButton(this, "pushButtonIPExp", "export.png");
-    pushButtonIPImp = answerButton(this, "pushButtonIPImp", "revert.png");
+    pushButtonIPAcc = widgetkit::answerButton(this, "pushButtonIPAcc", "start.png");
+    pushButtonIPRej = widgetkit::answerButton(this, "pushButtonIPRej", "stop.png");
+    pushButtonIPExp = widgetkit::answerButton(this, "pushButtonIPExp", "export.png");
+    pushButtonIPImp = widgetkit::answerButton(this, "pushButtonIPImp", "revert.png");
     layout204->addWidget(pushButtonIPAcc);
     layout204->addItem(new QSpacerItem(20, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
     layout204->addWidget(pushButtonIPRej);

@@ -2,17 +2,13 @@
 
 #include <QButtonGroup>
 #include <QEvent>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QScrollBar>
 #include <QSpacerItem>
-#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -20,6 +16,7 @@
 #include <cstring>
 
 #include "monitor/core/logpage.h"
+#include "widgetkit/columnfit.h"
 
 LOG::LOG(QWidget *parent, const QString &name, bool modal)
     : QDialog(parent), firstCopy(PageCopySize, '\0'), secondCopy(PageCopySize, '\0')
@@ -132,24 +129,10 @@ void LOG::fitColumns()
     // Each column as wide as its longest text, and never narrower than the
     // form's own widths: a running time of hundreds of days or a full entry
     // text is shown whole, on one line.
-    // Measured here rather than by the view, which counts only the rows it
-    // has laid out and none while the dialog is still hidden.
-    const QFontMetrics metrics(tableLog->font());
-    const int margin = 2 * (tableLog->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tableLog) + 1);
-    int widths[] = {TimeColumnWidth, TextColumnWidth};
-    for (int column = 0; column < 2; ++column) {
-        for (int row = 0; row < tableLog->rowCount(); ++row) {
-            if (const QTableWidgetItem *item = tableLog->item(row, column))
-                widths[column] = std::max(widths[column], metrics.horizontalAdvance(item->text()) + margin + 8);
-        }
-        tableLog->setColumnWidth(column, widths[column]);
-    }
+    const int columns = widgetkit::fitColumns(tableLog, {}, {TimeColumnWidth, TextColumnWidth});
     // The dialog grows, within the screen, until both columns fit beside
     // the row numbers and the scroll bar.
-    const QMargins margins = LOGLayout->contentsMargins();
-    int needed = widths[0] + widths[1] + tableLog->verticalHeader()->sizeHint().width() +
-                 tableLog->verticalScrollBar()->sizeHint().width() + 2 * tableLog->frameWidth() + margins.left() +
-                 margins.right();
+    int needed = widgetkit::tableWindowWidth(tableLog, columns, LOGLayout->contentsMargins());
     if (const QScreen *screen = this->screen())
         needed = std::min(needed, screen->availableGeometry().width() * 9 / 10);
     if (width() < needed)

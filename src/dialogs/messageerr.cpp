@@ -1,5 +1,4 @@
 #include "dialogs/messageerr.h"
-#include "dialogs/formkit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "images/imagecollection.h"
+#include "widgetkit/buttons.h"
 
 MessageErr::MessageErr(QWidget *parent, const QString &name, bool modal)
     : MessageDialog(parent, name, "MessageErr", modal, "info.png")
@@ -51,7 +51,7 @@ MessageErr::MessageErr(QWidget *parent, const QString &name, bool modal)
     layoutMeEr144->addItem(spacerMeEr144a);
 
     // Enter presses OK.
-    pushButtonMeEr = answerButton(this, "pushButtonMeEr", "start.png", 70, true);
+    pushButtonMeEr = widgetkit::answerButton(this, "pushButtonMeEr", "start.png", 70, true);
     layoutMeEr144->addWidget(pushButtonMeEr);
 
     spacerMeEr144b = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);

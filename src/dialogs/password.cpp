@@ -1,5 +1,4 @@
 #include "dialogs/password.h"
-#include "dialogs/formkit.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -11,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "images/imagecollection.h"
+#include "widgetkit/buttons.h"
 
 Password::Password(QWidget *parent, const QString &name, bool modal) : QDialog(parent)
 {
@@ -55,11 +55,11 @@ Password::Password(QWidget *parent, const QString &name, bool modal) : QDialog(p
     layout118->setObjectName(QStringLiteral("layout118"));
     layout118->setSpacing(6);
     // Enter answers with the button that has the focus, "&Accept" at first.
-    pushButtonPswOk = answerButton(this, "pushButtonPswOk", "start.png", 100, true);
+    pushButtonPswOk = widgetkit::answerButton(this, "pushButtonPswOk", "start.png", 100, true);
     layout118->addWidget(pushButtonPswOk);
     spacer118 = new QSpacerItem(20, 20, QSizePolicy::Fixed, QSizePolicy::Minimum);
     layout118->addItem(spacer118);
-    pushButtonPaswCan = answerButton(this, "pushButtonPaswCan", "stop.png", 100, true);
+    pushButtonPaswCan = widgetkit::answerButton(this, "pushButtonPaswCan", "stop.png", 100, true);
     layout118->addWidget(pushButtonPaswCan);
     PasswordLayout->addLayout(layout118);
 

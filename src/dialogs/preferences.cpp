@@ -1,5 +1,4 @@
 #include "dialogs/preferences.h"
-#include "dialogs/formkit.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -21,6 +20,7 @@
 #include "dialogs/messageerr.h"
 #include "images/imagecollection.h"
 #include "link/safefile.h"
+#include "widgetkit/buttons.h"
 
 namespace
 {
@@ -112,11 +112,10 @@ Preferences::Preferences(QWidget *parent, const QString &name, bool modal, const
     layout152->setSpacing(6);
     lineEditSE1 = named(new QLineEdit(buttonGroupSE5), "lineEditSE1");
     lineEditSE1->setText(QStringLiteral("monitor.log"));
-    pushButtonSE1 = named(new QPushButton(buttonGroupSE5), "pushButtonSE1");
+    pushButtonSE1 = widgetkit::makeButton(buttonGroupSE5, QStringLiteral("pushButtonSE1"), "folder.png");
     pushButtonSE1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     pushButtonSE1->setFixedSize(32, 32);
     pushButtonSE1->setAutoDefault(false);
-    pushButtonSE1->setIcon(images::pixmap(QStringLiteral("folder.png")));
     layout152->addWidget(lineEditSE1);
     layout152->addWidget(pushButtonSE1);
     logLayout->addLayout(layout152);
@@ -126,8 +125,8 @@ Preferences::Preferences(QWidget *parent, const QString &name, bool modal, const
 
     layout185 = named(new QHBoxLayout(), "layout185");
     layout185->setSpacing(6);
-    pushButtonSE2 = answerButton(this, "pushButtonSE2", "start.png");
-    pushButtonSE3 = answerButton(this, "pushButtonSE3", "stop.png");
+    pushButtonSE2 = widgetkit::answerButton(this, "pushButtonSE2", "start.png");
+    pushButtonSE3 = widgetkit::answerButton(this, "pushButtonSE3", "stop.png");
     layout185->addWidget(pushButtonSE2);
     layout185->addItem(new QSpacerItem(20, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     layout185->addWidget(pushButtonSE3);

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "images/imagecollection.h"
+#include "widgetkit/buttons.h"
 
 TarvAbout::TarvAbout(QWidget *parent, const QString &name, Qt::WindowFlags fl, Qt::WindowModality modality)
     : QWidget(parent, fl)
@@ -38,9 +39,7 @@ TarvAbout::TarvAbout(QWidget *parent, const QString &name, Qt::WindowFlags fl, Q
     layout115->setSpacing(6);
     spacer115a = new QSpacerItem(51, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
     layout115->addItem(spacer115a);
-    pushButtonAbout = new QPushButton(this);
-    pushButtonAbout->setObjectName(QStringLiteral("pushButtonAbout"));
-    pushButtonAbout->setIcon(QIcon(images::pixmap(QStringLiteral("start.png"))));
+    pushButtonAbout = widgetkit::makeButton(this, QStringLiteral("pushButtonAbout"), "start.png");
     layout115->addWidget(pushButtonAbout);
     spacer115b = new QSpacerItem(51, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
     layout115->addItem(spacer115b);

@@ -10,9 +10,9 @@
 
 #include <cstring>
 
-#include "images/imagecollection.h"
 #include "monitor/core/monitorrecord.h"
-#include "monitor/tablewindow.h"
+#include "widgetkit/buttons.h"
+#include "widgetkit/columnfit.h"
 
 MacAssoc::MacAssoc(QWidget *parent, const QString &name, bool modal, Qt::WindowFlags flags)
     : QDialog(parent, flags), stationData(monrec::StationBytes, '\0')
@@ -33,19 +33,19 @@ MacAssoc::MacAssoc(QWidget *parent, const QString &name, bool modal, Qt::WindowF
     layoutMaca = new QHBoxLayout();
     layoutMaca->setSpacing(6);
     layoutMaca->addItem(new QSpacerItem(20, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    pushButtonmaca = new QPushButton(this);
-    pushButtonmaca->setObjectName(QStringLiteral("pushButtonmaca"));
+    pushButtonmaca = widgetkit::makeButton(this, QStringLiteral("pushButtonmaca"), "stock_exit.png");
     pushButtonmaca->setMinimumSize(100, 30);
     pushButtonmaca->setAutoDefault(false);
-    pushButtonmaca->setIcon(QIcon(images::pixmap(QStringLiteral("stock_exit.png"))));
     layoutMaca->addWidget(pushButtonmaca);
     layoutMaca->addItem(new QSpacerItem(20, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     MacAssocLayout->addLayout(layoutMaca);
 
     languageChange();
-    const int width = tablefit::fitColumns(
-        tablemaca1, {QStringLiteral("DDDDDDDDDDDD"), QStringLiteral("49710 days + 23:59:59"), QStringLiteral("255 dB")},
-        11);
+    const int width = widgetkit::tableWindowWidth(
+        tablemaca1,
+        widgetkit::fitColumns(tablemaca1, {QStringLiteral("DDDDDDDDDDDD"), QStringLiteral("49710 days + 23:59:59"),
+                                           QStringLiteral("255 dB")}),
+        MacAssocLayout->contentsMargins());
     resize(QSize(std::max(364, width), 511).expandedTo(minimumSizeHint()));
 
     connect(pushButtonmaca, &QPushButton::clicked, this, &QWidget::close);

@@ -12,7 +12,8 @@
 
 #include "images/imagecollection.h"
 #include "monitor/core/monitorrecord.h"
-#include "monitor/tablewindow.h"
+#include "widgetkit/buttons.h"
+#include "widgetkit/columnfit.h"
 
 MonArpTable::MonArpTable(QWidget *parent, const QString &name, Qt::WindowFlags flags)
     : QWidget(parent, flags), arpData(monrec::ArpBytes, '\0')
@@ -33,17 +34,17 @@ MonArpTable::MonArpTable(QWidget *parent, const QString &name, Qt::WindowFlags f
     layoutAT = new QHBoxLayout();
     layoutAT->setSpacing(6);
     layoutAT->addItem(new QSpacerItem(20, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    pushButtonAT = new QPushButton(this);
-    pushButtonAT->setObjectName(QStringLiteral("pushButtonAT"));
+    pushButtonAT = widgetkit::makeButton(this, QStringLiteral("pushButtonAT"), "stock_exit.png");
     pushButtonAT->setMinimumSize(100, 30);
-    pushButtonAT->setIcon(QIcon(images::pixmap(QStringLiteral("stock_exit.png"))));
     layoutAT->addWidget(pushButtonAT);
     layoutAT->addItem(new QSpacerItem(20, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     MonArpTableLayout->addLayout(layoutAT);
 
     languageChange();
-    const int width =
-        tablefit::fitColumns(arptable2, {QStringLiteral("255.255.255.255"), QStringLiteral("DDDDDDDDDDDD")}, 11);
+    const int width = widgetkit::tableWindowWidth(
+        arptable2,
+        widgetkit::fitColumns(arptable2, {QStringLiteral("255.255.255.255"), QStringLiteral("DDDDDDDDDDDD")}),
+        MonArpTableLayout->contentsMargins());
     resize(QSize(std::max(288, width), 489).expandedTo(minimumSizeHint()));
 
     connect(pushButtonAT, &QPushButton::clicked, this, &QWidget::close);

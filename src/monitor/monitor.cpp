@@ -20,6 +20,7 @@
 #include "monitor/pathlabel.h"
 #include "monitor/replayarrows.h"
 #include "monitor/signalbar.h"
+#include "widgetkit/buttons.h"
 
 namespace
 {
@@ -287,11 +288,8 @@ void Monitor::buildCounters()
 void Monitor::buildButtons()
 {
     const auto button = [this](const char *name, const char *icon) {
-        auto *b = new QPushButton(this);
-        b->setObjectName(QLatin1String(name));
+        QPushButton *b = widgetkit::makeButton(this, QLatin1String(name), icon);
         b->setAutoDefault(false);
-        if (icon)
-            b->setIcon(QIcon(images::pixmap(QLatin1String(icon))));
         return b;
     };
     pushButtonMon = button("pushButtonMon", "stock_exit.png");
