@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "monitor/core/logpage.h"
+#include "link/logpage.h"
 
 LOG::LOG(QWidget *parent, const QString &name, bool modal)
     : QDialog(parent), firstCopy(PageCopySize, '\0'), secondCopy(PageCopySize, '\0')
