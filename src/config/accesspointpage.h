@@ -20,7 +20,7 @@ class AccessPointPage : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int MacCount = 40;
+    static constexpr int MacCount = configimage::AssocMacCount;
 
     explicit AccessPointPage(QWidget *parent = nullptr);
 
