@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "monitor/core/logpage.h"
+#include "link/logpage.h"
 
 using namespace logpage;
 
@@ -86,12 +86,18 @@ void tarvFuzzOne(const std::uint8_t *data, std::size_t size)
     fuzzCheck(count == (firstDatagram.size() < 4 ? 0 : std::min<int>(std::uint8_t(firstDatagram.at(3)), MaxEntries)),
               "the count is byte 3, at most 42");
 
+    // A page holds its count byte and its first n records whole, or it is cut.
+    for (const int n : {0, 1, std::min(count, int(EntriesPerPage)), int(EntriesPerPage)})
+        fuzzCheck(holdsEntries(firstDatagram, n) ==
+                      (firstDatagram.size() >= 4 && firstDatagram.size() >= RecordsOffset + EntrySize * n),
+                  "a page holds n entries when its datagram reaches past the n-th record");
+    fuzzCheck(pageRecords(secondDatagram) == secondDatagram.mid(RecordsOffset), "the records follow the header");
+
     const std::vector<unsigned char> first = keptPage(firstDatagram);
     const std::vector<unsigned char> second = keptPage(secondDatagram);
     const std::vector<Decoded> expected = expectedOrder(first, second, count);
     // From byte arrays of any length, and from the viewer's kept pages.
-    checkEntries(orderedEntries(firstDatagram.mid(RecordsOffset), secondDatagram.mid(RecordsOffset), count), expected,
-                 true);
+    checkEntries(orderedEntries(pageRecords(firstDatagram), pageRecords(secondDatagram), count), expected, true);
     checkEntries(orderedEntries(first.data(), second.data(), count), expected, false);
 
     // A count from anywhere is clamped to the pages' 42 records.

@@ -13,6 +13,7 @@
 #include "dialogs/password.h"
 #include "dialogs/writing.h"
 #include "exchange/devicelink.h"
+#include "link/addresstext.h"
 #include "link/devicepacket.h"
 #include "link/safefile.h"
 
@@ -85,7 +86,7 @@ bool FirmwareUpload::UploadFirmware()
     m_file = FirmwareFile();
 
     // Only one device may ever get the login: never a broadcast.
-    if (!exch::isDeviceAddress(m_window.currentDevice())) {
+    if (!isDeviceAddress(m_window.currentDevice())) {
         error(tr("You entered wrong IP address."), 10, 10, 140);
         return false;
     }

@@ -32,7 +32,7 @@ bool MainWindow::ping()
         mainLink->setDestination(currentIP);
         // A broadcast or 0.0.0.0 is typed but never checked: the check
         // would take any device's answer for this one's.
-        if (exch::isDeviceAddress(currentIP)) {
+        if (isDeviceAddress(currentIP)) {
             setOnlineLabel(Online::Checking);
             pingTimer = startTimer(1000);
         }
@@ -91,7 +91,7 @@ bool MainWindow::CheckDevice()
 
 bool MainWindow::requireDevice()
 {
-    if (exch::isDeviceAddress(currentIP))
+    if (isDeviceAddress(currentIP))
         return true;
     showError(tr("You entered wrong IP address."), 10, 10, 140);
     return false;

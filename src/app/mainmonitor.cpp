@@ -10,6 +10,7 @@
 #include "dialogs/messageerr.h"
 #include "dialogs/password.h"
 #include "exchange/monitorops.h"
+#include "link/addresstext.h"
 #include "link/settingsrecord.h"
 #include "monitor/core/monitorlog.h"
 #include "monitor/core/monitorrecord.h"
@@ -231,7 +232,7 @@ void MainWindow::backgroundTick()
 {
     // Nothing protected goes to a broadcast address: logging waits until a
     // single device is the current one.
-    if (!exch::isDeviceAddress(currentIP))
+    if (!isDeviceAddress(currentIP))
         return;
     bool accepted = true;
     if (devicePassword.isEmpty()) {

@@ -21,7 +21,7 @@ class AccessPointPage : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int MacCount = 40;
+    static constexpr int MacCount = configimage::AssocMacCount;
 
     explicit AccessPointPage(QWidget *parent = nullptr);
 

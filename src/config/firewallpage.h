@@ -23,8 +23,8 @@ class FirewallPage : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int MacFilterCount = 16;
-    static constexpr int ArpCount = 10;
+    static constexpr int MacFilterCount = configimage::MacFilterCount;
+    static constexpr int ArpCount = configimage::ArpPairCount;
 
     explicit FirewallPage(QWidget *parent = nullptr);
 

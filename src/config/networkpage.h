@@ -24,8 +24,8 @@ class NetworkPage : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int LineCount = 13;
-    static constexpr int ForwardCount = 5;
+    static constexpr int LineCount = configimage::NetLineCount;
+    static constexpr int ForwardCount = configimage::PortForwardCount;
 
     explicit NetworkPage(QWidget *parent = nullptr);
 

@@ -16,6 +16,7 @@
 #include "exchange/logops.h"
 #include "link/addresstext.h"
 #include "link/devicepacket.h"
+#include "link/logpage.h"
 
 using exch::Status;
 
@@ -24,7 +25,6 @@ namespace
 const QColor Silence(100, 10, 10);
 const QColor Failure(150, 10, 10);
 const QColor Refusal(180, 30, 30);
-constexpr int LogPageHeader = 4; // the entries start behind the header and the count
 } // namespace
 
 void TConf::setIPaddr(unsigned long address)
@@ -208,7 +208,7 @@ void TConf::downloadLog(exch::DeviceLog log)
     if (d.secondPageMissing)
         reportSilence();
     auto *viewer = new LOG(this, QStringLiteral("log"), false);
-    viewer->SetData(d.firstPage.mid(LogPageHeader), d.secondPage.mid(LogPageHeader),
+    viewer->SetData(logpage::pageRecords(d.firstPage), logpage::pageRecords(d.secondPage),
                     log == exch::DeviceLog::Success ? 1 : 2);
     viewer->ShowData(d.count);
     viewer->show();

@@ -486,7 +486,7 @@ void WirelessPage::showAdvanced(const ConfigRecord &r)
 void WirelessPage::showKeys(const ConfigRecord &r)
 {
     const bool wide = radioButtonAW15->isChecked();
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < configimage::KeyCount; ++k)
         lineEditK[k]->setText(keyText(r.wepKeys[k], wide));
 }
 
@@ -574,7 +574,7 @@ Check WirelessPage::storeAdvanced(ConfigRecord &r, int keyLength) const
     r.keyFormatAscii = radioButtonAW17->isChecked() ? 0 : 1;
     r.robustness = flag(checkBox4);
     r.wepKeyIndex = static_cast<std::uint8_t>(spinBox5->value());
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < configimage::KeyCount; ++k) {
         const QString key = lineEditK[k]->text();
         // A wrong length only matters while WEP is on.
         if (r.wepEnable == 1 && !key.isEmpty() && key.size() != keyLength)

@@ -147,7 +147,7 @@ private:
     QLabel *textLabel7 = nullptr;
     QLabel *textLabel8 = nullptr;
     QLabel *textLabel2_2 = nullptr;
-    std::array<QLineEdit *, 4> lineEditK{};
+    std::array<QLineEdit *, configimage::KeyCount> lineEditK{};
     QCheckBox *checkBoxAW3 = nullptr;
     QGroupBox *buttonGroup19 = nullptr;
     QRadioButton *radioButtonAW19 = nullptr;

@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 
 #include "dialogs/messageerr.h"
-#include "exchange/devicelink.h"
 #include "images/imagecollection.h"
 #include "link/addresstext.h"
 #include "widgetkit/buttons.h"
@@ -105,7 +104,7 @@ std::uint32_t ChangeIP::NewIP()
     // as "no address" for the caller, so it is refused with a word too.
     if (parseIp(lineEditNewIP->text(), bytes)) {
         const std::uint32_t address = BytesToIP(bytes);
-        if (exch::isDeviceAddress(address))
+        if (isDeviceAddress(address))
             return address;
     }
     auto *message = new MessageErr(this, QStringLiteral("mse"), true);

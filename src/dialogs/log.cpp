@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "monitor/core/logpage.h"
+#include "link/logpage.h"
 #include "widgetkit/columnfit.h"
 
 LOG::LOG(QWidget *parent, const QString &name, bool modal)

@@ -70,6 +70,15 @@ Outcome loginVerdict(const QByteArray &reply)
         return {Status::Blocked, step.bytes};
     return {Status::Refused, reply};
 }
+
+Outcome acceptedImageVerdict(const QByteArray &reply)
+{
+    if (!packet::isMessage(reply, packet::LoginAccepted))
+        return loginVerdict(reply);
+    if (reply.size() < packet::DataOffset + packet::ImageSize)
+        return {Status::NoReply, reply};
+    return {Status::Done, reply.mid(packet::DataOffset, packet::ImageSize)};
+}
 QByteArray digestOf(const QByteArray &challenge, const QString &password)
 {
     unsigned char c[packet::ChallengeSize] = {};

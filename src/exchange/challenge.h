@@ -64,4 +64,11 @@ QByteArray requestWithDigest(packet::Header header, int length, const QByteArray
 // or, for anything else, Refused with the datagram in data. Callers check
 // their own success answer first.
 Outcome loginVerdict(const QByteArray &reply);
+
+// The verdict on a login whose success answer is a LoginAccepted carrying
+// the 1200-byte configuration image (the editor's read, the monitor's
+// record): Done with those bytes; NoReply with the datagram when it is too
+// short to hold them all (a cut image is no image: it would show zeros as
+// values); anything else as loginVerdict.
+Outcome acceptedImageVerdict(const QByteArray &reply);
 } // namespace exch

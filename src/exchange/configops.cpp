@@ -18,18 +18,6 @@ constexpr int EditorExtraWait = 400;
 constexpr int EditorRetryWait = 800;
 using packet::WrittenImageBytes;
 constexpr int ImageOffset = packet::WriteImageOffset;
-
-// The verdict on a LoginResponse. A LoginAccepted too short to carry the
-// whole image is no image: the editor must never open on a cut one.
-Outcome configVerdict(const QByteArray &reply)
-{
-    if (packet::isMessage(reply, packet::LoginAccepted)) {
-        if (reply.size() < packet::DataOffset + packet::ImageSize)
-            return {Status::NoReply, reply};
-        return {Status::Done, reply.mid(packet::DataOffset, packet::ImageSize)};
-    }
-    return loginVerdict(reply);
-}
 } // namespace
 
 void passwordDigest(DeviceLink &link, QByteArray *code, const QString &password, bool send)
@@ -76,7 +64,7 @@ ConfigRead readConfig(DeviceLink &link, const QString &password)
         r.outcome = {Status::NoReply, {}};
         return r;
     }
-    r.outcome = configVerdict(reply);
+    r.outcome = acceptedImageVerdict(reply);
     if (r.outcome.status != Status::Refused) {
         link.StopPacketTimers();
         return r;
@@ -115,7 +103,7 @@ std::optional<Outcome> configReplyTick(DeviceLink &link)
     const QByteArray data = reply.mid(packet::DataOffset, last.size());
     last.replace(0, data.size(), data);
     link.StopPacketTimers();
-    return configVerdict(reply);
+    return acceptedImageVerdict(reply);
 }
 
 void editorSend(DeviceLink &link, const QByteArray &request, std::uint16_t port)

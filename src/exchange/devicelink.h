@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "link/addresstext.h"
 #include "link/devicepacket.h"
 
 class DeviceSocket;
@@ -33,12 +34,6 @@ enum class ReceiveMode
     Strict
 };
 constexpr std::uint16_t MissLimit = 50;
-
-// True for an address a single device can own: not 0.x.x.x, not multicast,
-// not the reserved range, not the limited broadcast. Every exchange behind a
-// password, the probe and the on-line check refuse anything else before they
-// send, so no digest can ever reach more than one device.
-bool isDeviceAddress(std::uint32_t address);
 } // namespace exch
 
 // What one window needs to talk to one device: the socket, where datagrams
@@ -76,7 +71,7 @@ public:
 
     std::uint32_t destination() const { return m_destination; }
     void setDestination(std::uint32_t address) { m_destination = address; }
-    bool destinationIsDevice() const { return exch::isDeviceAddress(m_destination); }
+    bool destinationIsDevice() const { return isDeviceAddress(m_destination); }
 
     int sendLength() const { return m_sendLength; }
     void setSendLength(int length) { m_sendLength = length; }

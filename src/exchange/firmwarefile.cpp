@@ -13,10 +13,7 @@ namespace
 {
 std::uint32_t lengthField(const QByteArray &bytes)
 {
-    std::uint32_t value = 0;
-    for (int i = 0; i < 4; ++i)
-        value = (value << 8) | packet::byteAt(bytes, firmware::LengthOffset + i);
-    return value;
+    return packet::be32At(bytes, firmware::LengthOffset);
 }
 
 // Packets a payload of `length` bytes needs; 64-bit, so a length field near
@@ -39,8 +36,7 @@ FileError check(const QByteArray &bytes)
         return FileError::TooLarge;
     if (bytes.size() < firmware::HeaderSize || packet::byteAt(bytes, 0) != 0x76 || packet::byteAt(bytes, 1) != 0x05)
         return FileError::NotFirmware;
-    const std::uint16_t stated = std::uint16_t((packet::byteAt(bytes, firmware::ChecksumOffset) << 8) |
-                                               packet::byteAt(bytes, firmware::ChecksumOffset + 1));
+    const std::uint16_t stated = packet::be16At(bytes, firmware::ChecksumOffset);
     if (firmwareChecksum(bytes) != stated)
         return FileError::BadChecksum;
     const std::uint32_t length = lengthField(bytes);
@@ -103,8 +99,7 @@ std::uint8_t FirmwareFile::model() const
 
 std::uint16_t FirmwareFile::checksum() const
 {
-    return std::uint16_t((packet::byteAt(bytes, firmware::ChecksumOffset) << 8) |
-                         packet::byteAt(bytes, firmware::ChecksumOffset + 1));
+    return packet::be16At(bytes, firmware::ChecksumOffset);
 }
 
 std::uint32_t FirmwareFile::payloadLength() const

@@ -3,21 +3,14 @@
 #include "exchange/challenge.h"
 #include "exchange/devicelink.h"
 #include "link/devicepacket.h"
+#include "link/logpage.h"
 
 namespace exch
 {
 namespace
 {
-constexpr int CountOffset = 3;
-constexpr int EntriesOffset = 4;
-constexpr int EntrySize = 68;
-
-// A page holds its count's entries whole: a page cut short would show
-// blank entries as the device's.
-bool holdsEntries(const QByteArray &page, int entries)
-{
-    return page.size() > CountOffset && page.size() >= EntriesOffset + EntrySize * entries;
-}
+using logpage::EntriesPerPage;
+using logpage::holdsEntries;
 
 QByteArray pageBuffer(const QByteArray &datagram, int size)
 {
@@ -82,9 +75,8 @@ LogDownload downloadLog(DeviceLink &link, const QString &password, DeviceLog log
         d.outcome = loginVerdict(reply);
         return d;
     }
-    const int count =
-        reply.size() > CountOffset ? qMin<int>(static_cast<std::uint8_t>(reply.at(CountOffset)), LogMaxEntries) : 0;
-    if (!holdsEntries(reply, qMin(count, LogPageEntries))) {
+    const int count = logpage::pageCount(reply);
+    if (!holdsEntries(reply, qMin(count, EntriesPerPage))) {
         d.outcome = {Status::NoReply, reply};
         return d;
     }
@@ -92,7 +84,7 @@ LogDownload downloadLog(DeviceLink &link, const QString &password, DeviceLog log
     d.firstPage = pageBuffer(reply, size);
     d.count = count;
     d.outcome = {Status::Done, {}};
-    if (d.count <= LogPageEntries)
+    if (d.count <= EntriesPerPage)
         return d;
 
     // The second page is asked with the same digest.
@@ -100,7 +92,7 @@ LogDownload downloadLog(DeviceLink &link, const QString &password, DeviceLog log
                                 step.bytes, password);
     // The second page's header is not examined: it is whatever the device
     // sends next, but for a repeat of the first page.
-    if (sendAndReceive(link, request, waits, &reply, firstPage) && holdsEntries(reply, d.count - LogPageEntries))
+    if (sendAndReceive(link, request, waits, &reply, firstPage) && holdsEntries(reply, d.count - EntriesPerPage))
         d.secondPage = pageBuffer(reply, size);
     else
         d.secondPageMissing = true;

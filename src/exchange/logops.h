@@ -19,9 +19,6 @@ enum class DeviceLog : std::uint8_t
     Error = 12,
 };
 
-constexpr int LogPageEntries = 21;
-constexpr int LogMaxEntries = 42;
-
 // How a log download ended.
 struct LogDownload
 {

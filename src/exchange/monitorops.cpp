@@ -73,13 +73,7 @@ Outcome monitorLogin(DeviceLink &link, const QString &password, const MonitorWai
     link.wait(w.responseWait);
     if (!readReply(link, w, &reply))
         return {Status::NoReply, {}};
-    if (packet::isMessage(reply, packet::LoginAccepted)) {
-        // A record cut short is no record: the window would show zeros as values.
-        if (reply.size() < packet::DataOffset + packet::ImageSize)
-            return {Status::NoReply, reply};
-        return {Status::Done, reply.mid(packet::DataOffset, packet::ImageSize)};
-    }
-    return loginVerdict(reply);
+    return acceptedImageVerdict(reply);
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "link/addresstext.h"
 
+#include "link/devicepacket.h"
+
 namespace
 {
 QChar charAt(const QString &text, int pos)
@@ -68,16 +70,18 @@ bool parseIp(const QString &text, unsigned char out[4])
 
 void IPtoBytes(std::uint32_t address, unsigned char out[4])
 {
-    out[0] = static_cast<unsigned char>(address >> 24);
-    out[1] = static_cast<unsigned char>(address >> 16);
-    out[2] = static_cast<unsigned char>(address >> 8);
-    out[3] = static_cast<unsigned char>(address);
+    packet::writeBe32(out, address);
 }
 
 std::uint32_t BytesToIP(const unsigned char in[4])
 {
-    return (std::uint32_t(in[0]) << 24) | (std::uint32_t(in[1]) << 16) | (std::uint32_t(in[2]) << 8) |
-           std::uint32_t(in[3]);
+    return packet::readBe32(in);
+}
+
+bool isDeviceAddress(std::uint32_t address)
+{
+    const std::uint32_t first = address >> 24;
+    return first != 0 && first < 224;
 }
 
 QString addressText(const unsigned char bytes[4])

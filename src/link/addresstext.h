@@ -18,6 +18,12 @@ bool parseIp(const QString &text, unsigned char out[4]);
 void IPtoBytes(std::uint32_t address, unsigned char out[4]);
 std::uint32_t BytesToIP(const unsigned char in[4]);
 
+// True for an address a single device can own: not 0.x.x.x, not multicast,
+// not the reserved range, not the limited broadcast. Every exchange behind a
+// password, the probe and the on-line check refuse anything else before they
+// send, so no digest can ever reach more than one device.
+bool isDeviceAddress(std::uint32_t address);
+
 // "a.b.c.d" in decimal without leading zeros.
 QString addressText(const unsigned char bytes[4]);
 QString addressText(std::uint32_t address);

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "link/devicepacket.h"
+
 // The answer to an InfoRequest, as the search lists it:
 //
 //   0..2    73, 0, 0        recognises the reply
@@ -62,4 +64,4 @@ inline bool decodeDeviceInfo(const QByteArray &datagram, DeviceInfo *out)
 // The datagram a device sends: zero-filled to length (at least 51 bytes);
 // a name longer than 32 characters is cut so it ends before the channel
 // byte, and characters above Latin-1 become 0.
-QByteArray encodeDeviceInfo(const DeviceInfo &info, int length = 1203);
+QByteArray encodeDeviceInfo(const DeviceInfo &info, int length = packet::MainLength);

@@ -95,4 +95,38 @@ inline std::uint8_t byteAt(const QByteArray &d, qsizetype i)
 {
     return i >= 0 && i < d.size() ? static_cast<std::uint8_t>(d.at(i)) : 0;
 }
+
+// Big-endian numbers as datagrams, images and files carry them; p points at
+// 2 or 4 readable (writable) bytes.
+inline std::uint16_t readBe16(const unsigned char *p)
+{
+    return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
+}
+inline std::uint32_t readBe32(const unsigned char *p)
+{
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]);
+}
+inline void writeBe16(unsigned char *p, std::uint16_t v)
+{
+    p[0] = static_cast<unsigned char>(v >> 8);
+    p[1] = static_cast<unsigned char>(v);
+}
+inline void writeBe32(unsigned char *p, std::uint32_t v)
+{
+    p[0] = static_cast<unsigned char>(v >> 24);
+    p[1] = static_cast<unsigned char>(v >> 16);
+    p[2] = static_cast<unsigned char>(v >> 8);
+    p[3] = static_cast<unsigned char>(v);
+}
+// The same read at byte i of a datagram or file; bytes past its end count 0.
+inline std::uint16_t be16At(const QByteArray &d, qsizetype i)
+{
+    const unsigned char b[2] = {byteAt(d, i), byteAt(d, i + 1)};
+    return readBe16(b);
+}
+inline std::uint32_t be32At(const QByteArray &d, qsizetype i)
+{
+    const unsigned char b[4] = {byteAt(d, i), byteAt(d, i + 1), byteAt(d, i + 2), byteAt(d, i + 3)};
+    return readBe32(b);
+}
 } // namespace packet

@@ -6,12 +6,7 @@
 #include "dialogs/messageerr.h"
 #include "exchange/devicelink.h"
 #include "exchange/logops.h"
-
-namespace
-{
-// A page as the viewer takes it: from its first entry.
-constexpr int EntriesOffset = 4;
-} // namespace
+#include "link/logpage.h"
 
 MonitorLogs::MonitorLogs(Monitor *monitor)
     : QObject(monitor), window(monitor), monitorLink(DeviceLink::forMonitor(this))
@@ -56,7 +51,7 @@ void MonitorLogs::download(Monitor::LogKind kind)
     }
 
     auto *viewer = new LOG(window, QStringLiteral("logmonitoe"), false);
-    viewer->SetData(d.firstPage.mid(EntriesOffset), d.secondPage.mid(EntriesOffset),
+    viewer->SetData(logpage::pageRecords(d.firstPage), logpage::pageRecords(d.secondPage),
                     kind == Monitor::LogKind::Success ? 1 : 2);
     viewer->ShowData(d.count);
     viewer->show();

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "dialogs/messageerr.h"
+#include "link/addresstext.h"
 #include "monitor/core/barscale.h"
 #include "monitor/core/monitorlog.h"
 #include "monitor/macassoc.h"
@@ -199,7 +200,7 @@ void Monitor::requestLog(LogKind kind)
 {
     // A log is asked of the device being watched, never of a stale address,
     // 0.0.0.0 or a broadcast address.
-    if (replayMode || !monrec::isUnicastDeviceAddress(devAddr.toIPv4Address())) {
+    if (replayMode || !isDeviceAddress(devAddr.toIPv4Address())) {
         monitorError->ShowText(noDeviceText(), RefusedColour);
         monitorError->show();
         return;

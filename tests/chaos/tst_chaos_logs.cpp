@@ -10,6 +10,7 @@
 #include "exchange/devicelink.h"
 #include "exchange/logops.h"
 #include "link/devicepacket.h"
+#include "link/logpage.h"
 
 using chaos::Bench;
 using chaos::Row;
@@ -43,8 +44,8 @@ QString entryText(int k)
 // Entry k as the download holds it equals the device's entry k.
 bool entryIsTheDevices(const exch::LogDownload &d, int k)
 {
-    const QByteArray &page = k < exch::LogPageEntries ? d.firstPage : d.secondPage;
-    const QByteArray e = page.mid(EntriesAt + EntrySize * (k % exch::LogPageEntries), EntrySize);
+    const QByteArray &page = k < logpage::EntriesPerPage ? d.firstPage : d.secondPage;
+    const QByteArray e = page.mid(EntriesAt + EntrySize * (k % logpage::EntriesPerPage), EntrySize);
     const quint32 time = quint32(quint8(e.at(0))) << 24 | quint32(quint8(e.at(1))) << 16 |
                          quint32(quint8(e.at(2))) << 8 | quint32(quint8(e.at(3)));
     return time == quint32(1000 + k) && e.mid(4).startsWith(entryText(k).toLatin1());
@@ -111,7 +112,7 @@ void TestChaosLogs::table()
         case Status::Done: {
             // The viewer opens: every entry it shows is the device's.
             QVERIFY2(d.count == Entries, qPrintable(chaos::explain(run, o, QStringLiteral("count %1").arg(d.count))));
-            const int shown = d.secondPageMissing ? exch::LogPageEntries : Entries;
+            const int shown = d.secondPageMissing ? logpage::EntriesPerPage : Entries;
             for (int k = 0; k < shown; ++k)
                 QVERIFY2(entryIsTheDevices(d, k),
                          qPrintable(chaos::explain(run, o, QStringLiteral("entry %1 is not the device's").arg(k))));

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "dialogs/log.h"
-#include "monitor/core/logpage.h"
+#include "link/logpage.h"
 
 namespace
 {

@@ -12,6 +12,7 @@
 #include "exchange/logops.h"
 #include "exchangefixture.h"
 #include "link/devicepacket.h"
+#include "link/logpage.h"
 
 using exch::DeviceLog;
 using exch::Status;
@@ -29,8 +30,8 @@ quint32 be32(const QByteArray &b, int at)
 // Entry k of a download: its page, its place in that page.
 QByteArray entry(const exch::LogDownload &d, int k)
 {
-    const QByteArray &page = k < exch::LogPageEntries ? d.firstPage : d.secondPage;
-    return page.mid(4 + 68 * (k % exch::LogPageEntries), 68);
+    const QByteArray &page = k < logpage::EntriesPerPage ? d.firstPage : d.secondPage;
+    return page.mid(4 + 68 * (k % logpage::EntriesPerPage), 68);
 }
 
 QString entryText(int k)
@@ -148,16 +149,16 @@ void TestLogOps::pages()
         QVERIFY2(k >= entries || (be32(e, 0) == quint32(1000 + k) && e.mid(4).startsWith(entryText(k).toLatin1())),
                  qPrintable(QStringLiteral("entry %1").arg(k)));
     }
-    if (count <= exch::LogPageEntries)
+    if (count <= logpage::EntriesPerPage)
         QVERIFY2(d.secondPage == QByteArray(size, '\0'), "no second page below 22 entries");
 
     // On the wire: the log request, the first page behind the digest, and
     // the second page with the same digest only for more than 21 entries.
     const int length = editor ? packet::EditorLength : packet::MonitorLogLength;
     const QList<RecordedDatagram> record = m_emu->record();
-    QCOMPARE(record.size(), count > exch::LogPageEntries ? 3 : 2);
+    QCOMPARE(record.size(), count > logpage::EntriesPerPage ? 3 : 2);
     QStringList expected{QStringLiteral("2,0,1"), QStringLiteral("2,0,%1").arg(log)};
-    if (count > exch::LogPageEntries)
+    if (count > logpage::EntriesPerPage)
         expected << QStringLiteral("2,0,%1").arg(log + 128);
     QCOMPARE(fixture::headers(*m_emu), expected);
     const QByteArray digest = exch::digestOf(FixedChallenge, QStringLiteral("admin"));

@@ -14,8 +14,8 @@
 #include "config/core/configimage.h"
 #include "link/addresstext.h"
 #include "link/deviceinfo.h"
+#include "link/logpage.h"
 #include "link/settingsrecord.h"
-#include "monitor/core/logpage.h"
 #include "monitor/core/monitorrecord.h"
 
 namespace
@@ -383,6 +383,7 @@ private slots:
     void deviceInfo();
     void logPage_data();
     void logPage();
+    void logPageLengths();
     void settingsRecord_data();
     void settingsRecord();
 };
@@ -560,13 +561,29 @@ void TestLayouts::logPage()
     // The viewer gets each page from its first record on.
     const auto shown = [&](int count) {
         QStringList found;
-        for (const logpage::LogEntry &e : logpage::orderedEntries(pages[0].mid(4), pages[1].mid(4), count))
+        for (const logpage::LogEntry &e :
+             logpage::orderedEntries(logpage::pageRecords(pages[0]), logpage::pageRecords(pages[1]), count))
             if (e.time != 0 || !e.text.isEmpty())
                 found << QStringLiteral("%1 %2").arg(e.time).arg(e.text);
         return found.join(QLatin1Char('|'));
     };
     QCOMPARE(shown(entry + 1), expected);
     QVERIFY2(shown(entry).isEmpty(), "the field belongs to entry k, the last of the first k + 1");
+}
+
+void TestLayouts::logPageLengths()
+{
+    // A page holds n entries when it reaches to the end of record n at
+    // 4 + 68 n; the count byte alone holds none.
+    const auto holds = [](int size, int entries) {
+        return logpage::holdsEntries(QByteArray(size, '\0'), entries);
+    };
+    QVERIFY(!holds(3, 0));
+    QVERIFY(holds(4, 0));
+    QVERIFY(holds(72, 1));
+    QVERIFY(!holds(71, 1));
+    QVERIFY(holds(1432, 21));
+    QVERIFY(!holds(1431, 21));
 }
 
 void TestLayouts::settingsRecord_data()

@@ -14,6 +14,9 @@ private slots:
     void parseIp();
     void parseIpLeavesOutputOnFailure();
     void addressConversions();
+    void deviceAddresses_data();
+    void deviceAddresses();
+    void bigEndianNumbers();
     void hexAndRecovery_data();
     void hexAndRecovery();
     void md5Suite_data();
@@ -81,6 +84,45 @@ void TestLink::addressConversions()
     QCOMPARE(QByteArray(reinterpret_cast<char *>(back), 4), QByteArray(reinterpret_cast<const char *>(bytes), 4));
     QCOMPARE(addressText(bytes), QStringLiteral("192.168.1.5"));
     QCOMPARE(addressText(n), QStringLiteral("192.168.1.5"));
+}
+
+void TestLink::deviceAddresses_data()
+{
+    QTest::addColumn<quint32>("address");
+    QTest::addColumn<bool>("unicast");
+    QTest::newRow("0.0.0.0") << 0u << false;
+    QTest::newRow("0.1.2.3") << 0x00010203u << false;
+    QTest::newRow("10.0.0.7") << 0x0A000007u << true;
+    QTest::newRow("127.0.0.2") << 0x7F000002u << true;
+    QTest::newRow("223.255.255.254") << 0xDFFFFFFEu << true;
+    QTest::newRow("224.0.0.1") << 0xE0000001u << false;
+    QTest::newRow("255.255.255.255") << 0xFFFFFFFFu << false;
+}
+
+void TestLink::deviceAddresses()
+{
+    QFETCH(quint32, address);
+    QFETCH(bool, unicast);
+    QCOMPARE(isDeviceAddress(address), unicast);
+}
+
+void TestLink::bigEndianNumbers()
+{
+    const QByteArray bytes = QByteArray::fromHex("8001fe7f42");
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    QCOMPARE(packet::readBe16(p), std::uint16_t(0x8001));
+    QCOMPARE(packet::readBe32(p), 0x8001FE7Fu);
+    unsigned char out[4] = {};
+    packet::writeBe32(out, 0x8001FE7Fu);
+    QCOMPARE(QByteArray(reinterpret_cast<char *>(out), 4), bytes.left(4));
+    packet::writeBe16(out, 0xFE7F);
+    QCOMPARE(QByteArray(reinterpret_cast<char *>(out), 2), bytes.mid(2, 2));
+    // Read at an index: bytes past the end (or before the start) count zero.
+    QCOMPARE(packet::be32At(bytes, 1), 0x01FE7F42u);
+    QCOMPARE(packet::be32At(bytes, 3), 0x7F420000u);
+    QCOMPARE(packet::be16At(bytes, 4), std::uint16_t(0x4200));
+    QCOMPARE(packet::be16At(bytes, -1), std::uint16_t(0x0080));
+    QCOMPARE(packet::be32At(QByteArray(), 0), 0u);
 }
 
 void TestLink::hexAndRecovery_data()

@@ -63,8 +63,6 @@ private slots:
     void arpRows();
     void stationRows();
     void addressOverlay();
-    void unicastAddresses_data();
-    void unicastAddresses();
     void badRecords_data();
     void badRecords();
 };
@@ -453,26 +451,6 @@ void TestMonitorRecord::addressOverlay()
     // The overlay covers station 32's valid byte: it is the first octet.
     record.setAddress(0x01020304);
     QCOMPARE(int(record.u8(monrec::off::MoreStations + 12)), 1);
-}
-
-void TestMonitorRecord::unicastAddresses_data()
-{
-    QTest::addColumn<quint32>("address");
-    QTest::addColumn<bool>("unicast");
-    QTest::newRow("0.0.0.0") << 0u << false;
-    QTest::newRow("0.1.2.3") << 0x00010203u << false;
-    QTest::newRow("10.0.0.7") << 0x0A000007u << true;
-    QTest::newRow("127.0.0.2") << 0x7F000002u << true;
-    QTest::newRow("223.255.255.254") << 0xDFFFFFFEu << true;
-    QTest::newRow("224.0.0.1") << 0xE0000001u << false;
-    QTest::newRow("255.255.255.255") << 0xFFFFFFFFu << false;
-}
-
-void TestMonitorRecord::unicastAddresses()
-{
-    QFETCH(quint32, address);
-    QFETCH(bool, unicast);
-    QCOMPARE(monrec::isUnicastDeviceAddress(address), unicast);
 }
 
 void TestMonitorRecord::badRecords_data()

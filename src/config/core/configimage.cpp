@@ -32,26 +32,15 @@ template <> struct Wire<std::int8_t>
 template <> struct Wire<std::uint16_t>
 {
     static constexpr int size = 2;
-    static void get(const std::uint8_t *p, std::uint16_t &v) { v = static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
-    static void put(std::uint8_t *p, std::uint16_t v)
-    {
-        p[0] = static_cast<std::uint8_t>(v >> 8);
-        p[1] = static_cast<std::uint8_t>(v);
-    }
+    static void get(const std::uint8_t *p, std::uint16_t &v) { v = packet::readBe16(p); }
+    static void put(std::uint8_t *p, std::uint16_t v) { packet::writeBe16(p, v); }
 };
 
 template <> struct Wire<std::uint32_t>
 {
     static constexpr int size = 4;
-    static void get(const std::uint8_t *p, std::uint32_t &v)
-    {
-        v = std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | std::uint32_t(p[3]);
-    }
-    static void put(std::uint8_t *p, std::uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            p[i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
-    }
+    static void get(const std::uint8_t *p, std::uint32_t &v) { v = packet::readBe32(p); }
+    static void put(std::uint8_t *p, std::uint32_t v) { packet::writeBe32(p, v); }
 };
 
 // Addresses, MACs, texts and keys: bytes in image order.

@@ -17,7 +17,7 @@
 
 namespace configimage
 {
-constexpr int Size = 1200;
+constexpr int Size = packet::ImageSize;
 // Bytes 0..1097 are the editor's; the rest travels through it untouched.
 constexpr int Interpreted = 1098;
 // A configuration write carries bytes 0..1180.

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "link/addresstext.h"
+#include "link/devicepacket.h"
 
 namespace monrec
 {
@@ -44,11 +45,6 @@ QString dottedText(const unsigned char *octets)
     return s;
 }
 
-std::uint32_t readBe32(const unsigned char *p)
-{
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]);
-}
-
 const char *const LabelNames[FieldCount] = {
     "textLabelWLS",    "textLabelSer",    "textLabelMFirm", "textLabelMTPI",   "textLabelMUPI",  "textLabelMIPI",
     "textLabelMOPI",   "textLabelMTPO",   "textLabelMUPO",  "textLabelMIPO",   "textLabelMOPO",  "textLabelMPIN",
@@ -73,7 +69,7 @@ MonitorRecord::MonitorRecord(const QByteArray &data)
 
 std::uint32_t MonitorRecord::u32(int offset) const
 {
-    return readBe32(bytes.data() + offset);
+    return packet::readBe32(bytes.data() + offset);
 }
 
 std::uint32_t MonitorRecord::address() const
@@ -99,12 +95,6 @@ void writeOverlayAddress(unsigned char *record, std::uint32_t address)
     a[1] = static_cast<unsigned char>(address >> 8);
     a[2] = static_cast<unsigned char>(address >> 16);
     a[3] = static_cast<unsigned char>(address >> 24);
-}
-
-bool isUnicastDeviceAddress(std::uint32_t address)
-{
-    const std::uint32_t first = address >> 24;
-    return first != 0 && first < 224;
 }
 
 const char *labelName(Field field)
@@ -362,7 +352,7 @@ QVector<StationRow> stationRows(const unsigned char *stations)
         const unsigned char *entry = stations + StationSize * k;
         if (entry[0] != 1)
             continue;
-        rows.append({hexText(entry + 1, 6), durationText(readBe32(entry + 7)),
+        rows.append({hexText(entry + 1, 6), durationText(packet::readBe32(entry + 7)),
                      QString::number(entry[11]) + QCoreApplication::translate("MacAssoc", " dB")});
     }
     return rows;

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "link/deviceclock.h"
+#include "link/devicepacket.h"
 
 // The block of live status data a device returns after a login on its monitor
 // port: 1200 bytes, numbers big-endian. The tool itself writes the device
@@ -17,7 +18,7 @@
 // lost (the log format relies on the address being there).
 namespace monrec
 {
-constexpr int RecordSize = 1200;
+constexpr int RecordSize = packet::ImageSize;
 // What a caller hands to the window: the record and the bytes after it.
 constexpr int HandOverSize = 1400;
 
@@ -112,10 +113,6 @@ private:
 // octet on top, and the other way round; `record` holds at least 864 bytes.
 std::uint32_t overlayAddress(const unsigned char *record);
 void writeOverlayAddress(unsigned char *record, std::uint32_t address);
-
-// A device address datagrams may be sent to: not 0.x.x.x, not multicast,
-// not the reserved or broadcast range.
-bool isUnicastDeviceAddress(std::uint32_t address);
 
 // The labels of the monitor window that a record fills on its own (the rates
 // and the bar values depend on more than one record and are not here).

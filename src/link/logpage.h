@@ -9,10 +9,14 @@
 #include "link/deviceclock.h"
 
 // The entries of a device's error or success log, as its two log pages carry
-// them: 21 records of 68 bytes per page, each a big-endian 32-bit time (0 for
-// an empty record) followed by up to 64 Latin-1 characters ended by a zero.
+// them: behind a 3-byte message header, the log's entry count (byte 3, on the
+// first page), then from byte 4 21 records of 68 bytes per page, each a
+// big-endian 32-bit time (0 for an empty record) followed by up to 64 Latin-1
+// characters ended by a zero.
 namespace logpage
 {
+constexpr int CountOffset = 3;
+constexpr int EntriesOffset = 4;
 constexpr int EntriesPerPage = 21;
 constexpr int MaxEntries = 2 * EntriesPerPage;
 constexpr int EntrySize = 68;
@@ -36,6 +40,13 @@ LogEntry decodeEntry(const unsigned char *record);
 // The entry count of a log as its first page (the whole datagram) gives it
 // in byte 3, clamped to 0..MaxEntries; 0 for a datagram too short to hold it.
 int pageCount(const QByteArray &firstPageDatagram);
+
+// True when a page datagram holds its count byte and the first `entries`
+// records whole: a page cut short would show blank entries as the device's.
+bool holdsEntries(const QByteArray &datagram, int entries);
+
+// A page datagram from its first record on, as the viewer takes it.
+QByteArray pageRecords(const QByteArray &datagram);
 
 // The first count entries (clamped to 0..MaxEntries) of a log, entries 0..20
 // from the first page and 21..41 from the second, each page given from its

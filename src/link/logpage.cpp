@@ -1,4 +1,4 @@
-#include "monitor/core/logpage.h"
+#include "link/logpage.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -6,6 +6,8 @@
 #include <QTime>
 
 #include <algorithm>
+
+#include "link/devicepacket.h"
 
 namespace logpage
 {
@@ -22,8 +24,7 @@ QByteArray padded(const QByteArray &page)
 LogEntry decodeEntry(const unsigned char *record)
 {
     LogEntry entry;
-    entry.time = (std::uint32_t(record[0]) << 24) | (std::uint32_t(record[1]) << 16) | (std::uint32_t(record[2]) << 8) |
-                 std::uint32_t(record[3]);
+    entry.time = packet::readBe32(record);
     const char *text = reinterpret_cast<const char *>(record + 4);
     const auto end = std::find(text, text + TextSize, '\0');
     entry.text = QString::fromLatin1(text, int(end - text));
@@ -32,9 +33,19 @@ LogEntry decodeEntry(const unsigned char *record)
 
 int pageCount(const QByteArray &firstPageDatagram)
 {
-    if (firstPageDatagram.size() < 4)
+    if (firstPageDatagram.size() <= CountOffset)
         return 0;
-    return std::min<int>(static_cast<unsigned char>(firstPageDatagram.at(3)), MaxEntries);
+    return std::min<int>(static_cast<unsigned char>(firstPageDatagram.at(CountOffset)), MaxEntries);
+}
+
+bool holdsEntries(const QByteArray &datagram, int entries)
+{
+    return datagram.size() > CountOffset && datagram.size() >= EntriesOffset + EntrySize * qint64(entries);
+}
+
+QByteArray pageRecords(const QByteArray &datagram)
+{
+    return datagram.mid(EntriesOffset);
 }
 
 QVector<LogEntry> orderedEntries(const QByteArray &firstPage, const QByteArray &secondPage, int count)
