@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "dialogs/messageerr.h"
+#include "dialogs/outcometexts.h"
 #include "exchange/devicelink.h"
 #include "images/imagecollection.h"
 #include "link/addresstext.h"
@@ -109,8 +110,7 @@ std::uint32_t ChangeIP::NewIP()
             return address;
     }
     auto *message = new MessageErr(this, QStringLiteral("mse"), true);
-    message->ShowText(tr("You entered wrong IP address."), QColor(10, 10, 140));
-    message->show();
+    OutcomeTexts::showWrongAddress(message);
     return 0;
 }
 

@@ -104,6 +104,18 @@ void LOG::SetData(const QByteArray &firstPage, const QByteArray &secondPage, uns
     setWindowTitle(kind == 1 ? tr("Success LOG") : tr("Error LOG"));
 }
 
+LOG *LOG::open(QWidget *parent, const QString &name, exch::DeviceLog log, const exch::LogDownload &download)
+{
+    // A page datagram's entries start behind its header and the count.
+    constexpr int EntriesOffset = 4;
+    auto *viewer = new LOG(parent, name, false);
+    viewer->SetData(download.firstPage.mid(EntriesOffset), download.secondPage.mid(EntriesOffset),
+                    log == exch::DeviceLog::Success ? 1 : 2);
+    viewer->ShowData(download.count);
+    viewer->show();
+    return viewer;
+}
+
 void LOG::ShowData(int count)
 {
     entryCount = count;
