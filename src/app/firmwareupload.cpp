@@ -10,6 +10,7 @@
 #include "dialogs/infomes2.h"
 #include "dialogs/infomessage.h"
 #include "dialogs/messageerr.h"
+#include "dialogs/outcometexts.h"
 #include "dialogs/password.h"
 #include "dialogs/writing.h"
 #include "exchange/devicelink.h"
@@ -20,17 +21,6 @@
 namespace
 {
 constexpr int PumpPeriodMs = 100;
-
-// The upload's texts are the main window's.
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
-
-QString noReplyText()
-{
-    return tr("There is no reply from tarv device.\nPlease check connection and power source.");
-}
 } // namespace
 
 FirmwareUpload::FirmwareUpload(Window window, DeviceLink *link)
@@ -44,7 +34,7 @@ FirmwareUpload::FirmwareUpload(Window window, DeviceLink *link)
         connect(m_link, &DeviceLink::gaveUp, this, [this](bool report) {
             m_window.stopAllTimers();
             if (report)
-                error(noReplyText(), 100, 10, 10);
+                m_window.showError(OutcomeTexts::noReply(), OutcomeTexts::silenceColour());
         });
     }
 }
@@ -54,6 +44,11 @@ FirmwareUpload::~FirmwareUpload() = default;
 void FirmwareUpload::error(const QString &text, int r, int g, int b)
 {
     m_window.showError(text, QColor(r, g, b));
+}
+
+void FirmwareUpload::wrongAddress()
+{
+    m_window.showError(OutcomeTexts::wrongAddress(), OutcomeTexts::addressColour());
 }
 
 bool FirmwareUpload::Firmware()
@@ -87,7 +82,7 @@ bool FirmwareUpload::UploadFirmware()
 
     // Only one device may ever get the login: never a broadcast.
     if (!isDeviceAddress(m_window.currentDevice())) {
-        error(tr("You entered wrong IP address."), 10, 10, 140);
+        wrongAddress();
         return false;
     }
 
@@ -140,7 +135,7 @@ bool FirmwareUpload::login(const QString &password)
         return true;
     case exch::Status::WrongPassword:
         m_link->StopPacketTimers();
-        error(tr("You entered incorrect password.\nAccess denied."), 180, 30, 30);
+        m_window.showError(OutcomeTexts::wrongPassword(), OutcomeTexts::refusalColour());
         break;
     case exch::Status::Blocked:
         m_link->StopPacketTimers();
@@ -157,7 +152,7 @@ bool FirmwareUpload::login(const QString &password)
         noReply(false);
         break;
     case exch::Status::NotDevice:
-        error(tr("You entered wrong IP address."), 10, 10, 140);
+        wrongAddress();
         break;
     }
     return false;
@@ -218,13 +213,8 @@ void FirmwareUpload::noReply(bool atPacket)
 {
     m_window.stopAllTimers();
     m_link->StopPacketTimers();
-    if (atPacket)
-        error(tr("There is no reply from tarv device.\nPlease check connection and power source\n Timeout at packet "
-                 "number: ") +
-                  QString::number(m_pump.packetIndex()),
-              100, 10, 10);
-    else
-        error(noReplyText(), 100, 10, 10);
+    m_window.showError(atPacket ? OutcomeTexts::noReplyAtPacket(m_pump.packetIndex()) : OutcomeTexts::noReply(),
+                       OutcomeTexts::silenceColour());
 }
 
 void FirmwareUpload::pumpTick()

@@ -70,6 +70,7 @@ private:
     // Stops the pump; closes and deletes the progress dialog when asked.
     void endPump(bool closeDialog);
     void error(const QString &text, int r, int g, int b);
+    void wrongAddress();
     void noReply(bool atPacket);
 
     Window m_window;

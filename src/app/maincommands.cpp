@@ -7,12 +7,12 @@
 
 #include "app/busyguard.h"
 #include "app/mainwindow.h"
-#include "dialogs/badpasw.h"
 #include "dialogs/changeip.h"
 #include "dialogs/debsettings.h"
 #include "dialogs/infomes2.h"
 #include "dialogs/infomessage.h"
 #include "dialogs/messageerr.h"
+#include "dialogs/outcometexts.h"
 #include "dialogs/password.h"
 #include "exchange/mainops.h"
 #include "link/addresstext.h"
@@ -148,18 +148,16 @@ bool MainWindow::openRecovery(const QByteArray &key)
     StopPacketTimers();
     keyCode = key.left(packet::ChallengeSize);
     const QString serial = serialText();
-    BadPasw dialog(this, QStringLiteral("badpass"), true);
-    // Never another device's serial number: the user would ask for a
-    // sequence that cannot work.
-    dialog.SetSerialNumber(serial.isEmpty() ? tr("unknown") : serial, hexText(keyCode));
-    int answer;
+    std::optional<QString> sequence;
     {
         BusyGuard busy(this);
-        answer = dialog.exec();
+        // Never another device's serial number: the user would ask for a
+        // sequence that cannot work.
+        sequence = OutcomeTexts::askRecoverySequence(this, serial.isEmpty() ? tr("unknown") : serial, keyCode);
     }
-    if (answer != 1)
+    if (!sequence)
         return false;
-    SendRecovery(dialog.GetSequence());
+    SendRecovery(*sequence);
     return true;
 }
 
@@ -169,15 +167,11 @@ bool MainWindow::SendRecovery(const QString &sequence)
         return true;
     const exch::Outcome outcome = exch::sendRecovery(*mainLink, currentIP, sequence);
     if (outcome.ok()) {
-        auto *info = new InfoMes2(this, QStringLiteral("imse"), true);
-        info->setAttribute(Qt::WA_DeleteOnClose);
-        info->SetText(
-            tr("<font color=\"#0000aa\">Tarv device is now unblocked.\nPlease wait for Tarv's restart.</font>"));
-        info->show();
+        OutcomeTexts::showUnblocked(this);
         return true;
     }
     if (outcome.status == exch::Status::WrongPassword) {
-        showError(tr("You entered wrong recovery seqvence.\nTarv device is still blocked."), 150, 10, 10);
+        OutcomeTexts::showWrongRecoverySequence(mainError);
         return false;
     }
     return true;

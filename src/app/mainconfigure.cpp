@@ -67,7 +67,7 @@ void MainWindow::configOutcome(const exch::Outcome &outcome)
     case exch::Status::NoReply:
         // Also for an image cut short, which the link's own rule never reports.
         StopPacketTimers();
-        showError(tr("There is no reply from tarv device.\nPlease check connection and power source."), 100, 10, 10);
+        showNoReply();
         break;
     case exch::Status::NotDevice:
         requireDevice();

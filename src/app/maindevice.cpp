@@ -5,6 +5,7 @@
 #include <QTableWidget>
 
 #include "app/mainwindow.h"
+#include "dialogs/outcometexts.h"
 #include "exchange/mainops.h"
 #include "link/addresstext.h"
 
@@ -93,7 +94,7 @@ bool MainWindow::requireDevice()
 {
     if (isDeviceAddress(currentIP))
         return true;
-    showError(tr("You entered wrong IP address."), 10, 10, 140);
+    OutcomeTexts::showWrongAddress(mainError);
     return false;
 }
 

@@ -8,6 +8,7 @@
 #include "app/busyguard.h"
 #include "app/mainwindow.h"
 #include "dialogs/messageerr.h"
+#include "dialogs/outcometexts.h"
 #include "dialogs/password.h"
 #include "exchange/monitorops.h"
 #include "link/addresstext.h"
@@ -79,13 +80,13 @@ void MainWindow::storeRecord(const QByteArray &record, std::uint32_t device)
 
 void MainWindow::showNoReply()
 {
-    showError(tr("There is no reply from tarv device.\nPlease check connection and power source."), 100, 10, 10);
+    OutcomeTexts::showNoReply(mainError);
 }
 
 void MainWindow::passwordRefused()
 {
     StopPacketTimers();
-    showError(tr("You entered incorrect password.\nAccess denied."), 180, 30, 30);
+    OutcomeTexts::showWrongPassword(mainError);
     devicePassword.clear();
 }
 

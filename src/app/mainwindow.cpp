@@ -127,7 +127,7 @@ void MainWindow::linkGaveUp(bool report)
     // restarts by itself.
     stopAllTimers();
     if (report) {
-        showError(tr("There is no reply from tarv device.\nPlease check connection and power source."), 100, 10, 10);
+        showNoReply();
         stopAllTimers();
     }
 }

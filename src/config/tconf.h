@@ -158,6 +158,8 @@ private:
     void showError(const QString &text, const QColor &colour);
     // Nothing came: the socket failed, or the device is silent.
     void reportSilence();
+    // For an address that is no single device: nothing was sent.
+    QString notDeviceText() const;
     // After a refused password: asks for it again; false when cancelled.
     bool askPasswordAgain();
     // The recovery dialog of a blocked device, with its key code.

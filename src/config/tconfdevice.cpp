@@ -5,10 +5,10 @@
 #include <QColor>
 
 #include "config/tconf.h"
-#include "dialogs/badpasw.h"
 #include "dialogs/infomes2.h"
 #include "dialogs/log.h"
 #include "dialogs/messageerr.h"
+#include "dialogs/outcometexts.h"
 #include "dialogs/password.h"
 #include "exchange/challenge.h"
 #include "exchange/configops.h"
@@ -16,15 +16,12 @@
 #include "exchange/logops.h"
 #include "link/addresstext.h"
 #include "link/devicepacket.h"
-#include "link/logpage.h"
 
 using exch::Status;
 
 namespace
 {
-const QColor Silence(100, 10, 10);
-const QColor Failure(150, 10, 10);
-const QColor Refusal(180, 30, 30);
+const QColor Failure = OutcomeTexts::failureColour();
 } // namespace
 
 void TConf::setIPaddr(unsigned long address)
@@ -36,16 +33,18 @@ void TConf::setIPaddr(unsigned long address)
 
 void TConf::showError(const QString &text, const QColor &colour)
 {
-    errorDialog->ShowText(text, colour);
-    errorDialog->show();
+    OutcomeTexts::show(errorDialog, text, colour);
 }
 
 void TConf::reportSilence()
 {
-    if (configLink->socketFailed())
-        showError(tr("Network error, error ID: ") + QString::number(configLink->socketError()), Silence);
-    else
-        showError(tr("There is no reply from tarv device.\nPlease check connection and power source."), Silence);
+    OutcomeTexts::show(errorDialog, OutcomeTexts::silence(*configLink, OutcomeTexts::silenceColour()));
+}
+
+QString TConf::notDeviceText() const
+{
+    return tr("Tarv device address %1 is not the address of one device.\nNothing was sent.")
+        .arg(addressText(deviceAddressValue));
 }
 
 void TConf::sendPacket(const QByteArray &request, std::uint16_t port)
@@ -108,9 +107,7 @@ bool TConf::sendconfig()
             showError(tr("New configuration wasn't accepted.\nTarv device sent an unexpected reply."), Failure);
             return false;
         case Status::NotDevice:
-            showError(tr("Tarv device address %1 is not the address of one device.\nNothing was sent.")
-                          .arg(addressText(deviceAddressValue)),
-                      Failure);
+            showError(notDeviceText(), Failure);
             return false;
         }
         return false;
@@ -133,10 +130,8 @@ bool TConf::askPasswordAgain()
 
 void TConf::openRecovery(const QByteArray &keyCode)
 {
-    BadPasw dialog(this, QStringLiteral("badpass"), true);
-    dialog.SetSerialNumber(deviceSerialText(), hexText(keyCode));
-    if (dialog.exec() == 1)
-        applyUnblockCode(dialog.GetSequence());
+    if (const std::optional<QString> sequence = OutcomeTexts::askRecoverySequence(this, deviceSerialText(), keyCode))
+        applyUnblockCode(*sequence);
 }
 
 bool TConf::applyUnblockCode(const QString &sequence)
@@ -146,16 +141,12 @@ bool TConf::applyUnblockCode(const QString &sequence)
     const exch::Outcome outcome =
         exch::editorRecovery(*configLink, QByteArray(reinterpret_cast<const char *>(code), sizeof code));
     switch (outcome.status) {
-    case Status::Done: {
-        auto *info = new InfoMes2(this, QStringLiteral("imse"), true);
-        info->SetText(
-            tr("<font color=\"#0000aa\">Tarv device is now unblocked.\nPlease wait for Tarv's restart.</font>"));
-        info->show();
+    case Status::Done:
+        OutcomeTexts::showUnblocked(this);
         break;
-    }
     case Status::Refused:
         if (packet::isMessage(outcome.data, packet::RecoveryRefused))
-            showError(tr("You entered wrong recovery seqvence.\nTarv device is still blocked."), Failure);
+            OutcomeTexts::showWrongRecoverySequence(errorDialog);
         else
             showError(tr("Tarv device sent an unexpected reply.\nTarv device may still be blocked."), Failure);
         break;
@@ -183,33 +174,14 @@ void TConf::ShowSlog()
 void TConf::downloadLog(exch::DeviceLog log)
 {
     const exch::LogDownload d = exch::editorDownloadLog(*configLink, currentPassword, log);
-    switch (d.outcome.status) {
-    case Status::Done:
-        break;
-    case Status::NoReply:
-        reportSilence();
-        return;
-    case Status::WrongPassword:
-        showError(tr("You entered incorrect password.\nAccess denied."), Refusal);
-        return;
-    case Status::Blocked:
+    if (d.outcome.status == Status::Blocked) {
         openRecovery(d.outcome.data);
         return;
-    case Status::Refused:
-        showError(tr("Tarv device sent an unexpected reply.\nThe log was not read."), Failure);
-        return;
-    case Status::NotDevice:
-        showError(tr("Tarv device address %1 is not the address of one device.\nNothing was sent.")
-                      .arg(addressText(deviceAddressValue)),
-                  Failure);
-        return;
     }
+    const OutcomeMessage message = OutcomeTexts::logDownload(LogWindow::Editor, d, *configLink, notDeviceText());
     // Without its second page a log still shows what the first one holds.
-    if (d.secondPageMissing)
-        reportSilence();
-    auto *viewer = new LOG(this, QStringLiteral("log"), false);
-    viewer->SetData(logpage::pageRecords(d.firstPage), logpage::pageRecords(d.secondPage),
-                    log == exch::DeviceLog::Success ? 1 : 2);
-    viewer->ShowData(d.count);
-    viewer->show();
+    if (!message.none())
+        OutcomeTexts::show(errorDialog, message);
+    if (d.outcome.ok())
+        LOG::open(this, QStringLiteral("log"), log, d);
 }

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "dialogs/messageerr.h"
+#include "dialogs/outcometexts.h"
 #include "images/imagecollection.h"
 #include "link/addresstext.h"
 #include "widgetkit/buttons.h"
@@ -108,8 +109,7 @@ std::uint32_t ChangeIP::NewIP()
             return address;
     }
     auto *message = new MessageErr(this, QStringLiteral("mse"), true);
-    message->ShowText(tr("You entered wrong IP address."), QColor(10, 10, 140));
-    message->show();
+    OutcomeTexts::showWrongAddress(message);
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "dialogs/messageerr.h"
+#include "dialogs/outcometexts.h"
 #include "link/addresstext.h"
 #include "widgetkit/buttons.h"
 
@@ -164,8 +165,7 @@ std::uint32_t DebSettings::getSendIp()
     lineEditDW1->setFocus();
     lineEditDW1->selectAll();
     auto *message = new MessageErr(this, QStringLiteral("mse"), true);
-    message->ShowText(tr("You entered wrong IP address."), QColor(10, 10, 140));
-    message->show();
+    OutcomeTexts::showWrongAddress(message);
     return 0;
 }
 

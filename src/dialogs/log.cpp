@@ -101,6 +101,16 @@ void LOG::SetData(const QByteArray &firstPage, const QByteArray &secondPage, uns
     setWindowTitle(kind == 1 ? tr("Success LOG") : tr("Error LOG"));
 }
 
+LOG *LOG::open(QWidget *parent, const QString &name, exch::DeviceLog log, const exch::LogDownload &download)
+{
+    auto *viewer = new LOG(parent, name, false);
+    viewer->SetData(logpage::pageRecords(download.firstPage), logpage::pageRecords(download.secondPage),
+                    log == exch::DeviceLog::Success ? 1 : 2);
+    viewer->ShowData(download.count);
+    viewer->show();
+    return viewer;
+}
+
 void LOG::ShowData(int count)
 {
     entryCount = count;

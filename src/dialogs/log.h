@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "exchange/logops.h"
+
 class QButtonGroup;
 class QGroupBox;
 class QHBoxLayout;
@@ -57,6 +59,10 @@ public:
     QRadioButton *radioButtonUT0 = nullptr;
     QRadioButton *radioButtonUT1 = nullptr;
     QPushButton *pushButton7 = nullptr;
+
+    // A new viewer of a downloaded log over parent (not modal), named name,
+    // shown with the download's entries and the log's caption.
+    static LOG *open(QWidget *parent, const QString &name, exch::DeviceLog log, const exch::LogDownload &download);
 
 private:
     static constexpr int TimeColumnWidth = 150;

@@ -5,7 +5,6 @@
 #include "monitor/monitor.h"
 
 class DeviceLink;
-class QColor;
 
 // The monitor window's device-log downloads behind its "Error Log" and
 // "Success Log" buttons: on the window's own link (1472-byte datagrams,
@@ -27,8 +26,6 @@ public slots:
     void download(Monitor::LogKind kind);
 
 private:
-    void report(const QString &text, const QColor &colour);
-
     Monitor *window;
     DeviceLink *monitorLink;
 };

@@ -613,6 +613,9 @@ void TestConfigWire::failedSocketIsNamed()
     QVERIFY(!editor.sendconfig());
     QVERIFY2(editorError(editor).startsWith(QLatin1String("Network error, error ID: ")),
              qPrintable(editorError(editor)));
+    QCOMPARE(
+        editor.findChild<MessageErr *>(QStringLiteral("mse"))->textLabelMeEr->palette().color(QPalette::WindowText),
+        QColor(100, 10, 10));
     QVERIFY2(editor.isVisible(), "the editor stays open with its edits");
     QCOMPARE(emu.requests(1, 1).size(), 0);
 }

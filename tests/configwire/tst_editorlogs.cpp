@@ -81,6 +81,11 @@ QString cell(const LOG &viewer, int row, int column)
     return item ? item->text() : QString();
 }
 
+QColor errorColour(const TConf &editor)
+{
+    return editor.findChild<MessageErr *>(QStringLiteral("mse"))->textLabelMeEr->palette().color(QPalette::WindowText);
+}
+
 QList<LOG *> viewers(const TConf &editor)
 {
     return editor.findChildren<LOG *>(QStringLiteral("log"));
@@ -114,6 +119,8 @@ private slots:
     void pagesOnlyBehindARealChallenge_data();
     void pagesOnlyBehindARealChallenge();
     void logAfterAWriteUsesTheNewPassword();
+    void blockedDeviceOffersRecovery();
+    void noLogFromAnAddressOfNoDevice();
 };
 
 void TestEditorLogs::initTestCase()
@@ -201,29 +208,31 @@ void TestEditorLogs::pagesOnlyBehindARealChallenge_data()
     QTest::addColumn<int>("shown"); // entries the viewer shows; -1: no viewer
     QTest::addColumn<int>("pageRequests");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QColor>("colour");
 
+    const QColor silence(100, 10, 10), failure(150, 10, 10), refusal(180, 30, 30);
     const QString request = QStringLiteral("hook 127.0.0.2 monitor 2,0,1 ");
     const QString firstPage = QStringLiteral("hook 127.0.0.2 monitor 2,0,12 ");
     // A first page of one entry (time 1000, text "forged").
     const QString forged = QStringLiteral("hex:02000C01000003E8666F72676564");
     const QString unexpected = QStringLiteral("Tarv device sent an unexpected reply.\nThe log was not read.");
     QTest::newRow("a page in place of the challenge")
-        << QStringList{request + QStringLiteral("replace ") + forged} << -1 << 0 << unexpected;
+        << QStringList{request + QStringLiteral("replace ") + forged} << -1 << 0 << unexpected << failure;
     QTest::newRow("a wrong password in place of the challenge")
-        << QStringList{request + QStringLiteral("replace 1,0,4")} << -1 << 0 << unexpected;
+        << QStringList{request + QStringLiteral("replace 1,0,4")} << -1 << 0 << unexpected << failure;
     QTest::newRow("a challenge from another address first")
         << QStringList{request + QStringLiteral("extra-other hex:02000277777777777777777777777777777777")} << 3 << 1
-        << QString();
+        << QString() << QColor();
     QTest::newRow("a page from another address first")
-        << QStringList{firstPage + QStringLiteral("extra-other ") + forged} << 3 << 1 << QString();
+        << QStringList{firstPage + QStringLiteral("extra-other ") + forged} << 3 << 1 << QString() << QColor();
     QTest::newRow("a page from another address only")
         << QStringList{firstPage + QStringLiteral("extra-other ") + forged, firstPage + QStringLiteral("lose")} << -1
-        << 1 << noReply();
+        << 1 << noReply() << silence;
     QTest::newRow("wrong password") << QStringList{QStringLiteral("set 127.0.0.2 password other")} << -1 << 1
-                                    << QStringLiteral("You entered incorrect password.\nAccess denied.");
-    QTest::newRow("silent device") << QStringList{request + QStringLiteral("drop")} << -1 << 0 << noReply();
+                                    << QStringLiteral("You entered incorrect password.\nAccess denied.") << refusal;
+    QTest::newRow("silent device") << QStringList{request + QStringLiteral("drop")} << -1 << 0 << noReply() << silence;
     QTest::newRow("no second page") << QStringList{QStringLiteral("hook 127.0.0.2 monitor 2,0,140 drop")} << 21 << 2
-                                    << noReply();
+                                    << noReply() << silence;
 }
 
 void TestEditorLogs::pagesOnlyBehindARealChallenge()
@@ -232,6 +241,7 @@ void TestEditorLogs::pagesOnlyBehindARealChallenge()
     QFETCH(int, shown);
     QFETCH(int, pageRequests);
     QFETCH(QString, message);
+    QFETCH(QColor, colour);
     EmulatorProcess emu;
     QVERIFY2(emu.start({device()}), qPrintable(emu.errorString()));
     const int entries = shown == 21 ? 42 : 3;
@@ -244,6 +254,8 @@ void TestEditorLogs::pagesOnlyBehindARealChallenge()
 
     child<QPushButton>(*editor, "pushButton6")->click();
     QCOMPARE(editorError(*editor), message);
+    if (!message.isEmpty())
+        QCOMPARE(errorColour(*editor), colour);
     QCOMPARE(viewers(*editor).size(), shown < 0 ? 0 : 1);
     const auto pages = emu.requests(2, 12) + emu.requests(2, 140);
     QCOMPARE(pages.size(), pageRequests);
@@ -281,6 +293,45 @@ void TestEditorLogs::logAfterAWriteUsesTheNewPassword()
     QCOMPARE(page.at(0).bytes.mid(3, 16), exch::digestOf(FixedChallenge, QStringLiteral("s3cret")));
     // The write's login is in the log the device sent.
     QVERIFY(viewers(*editor).at(0)->tableLog->item(0, 1));
+}
+
+void TestEditorLogs::blockedDeviceOffersRecovery()
+{
+    EmulatorProcess emu;
+    QVERIFY2(emu.start({device()}), qPrintable(emu.errorString()));
+    const auto editor = editorFor(emu);
+    QVERIFY(commands(emu, {QStringLiteral("block 127.0.0.2")}));
+    const QString key = status(emu).value(QStringLiteral("keyCode")).toString().toUpper();
+
+    QString shownSerial, shownKey;
+    whenShown<BadPasw>(QStringLiteral("badpass"), [&](BadPasw *d) {
+        shownSerial = d->textLabelMWS->text();
+        shownKey = d->lineEditRW2->text();
+        d->pushButtonRW2->click(); // "Cancel": nothing is sent
+    });
+    editor->TabPage_4->pushButton6->click();
+    QCOMPARE(shownSerial, serial());
+    QCOMPARE(shownKey, key);
+    QCOMPARE(editorError(*editor), QString());
+    QVERIFY(viewers(*editor).isEmpty());
+    QCOMPARE(emu.requests(2, 7).size(), 0);
+}
+
+void TestEditorLogs::noLogFromAnAddressOfNoDevice()
+{
+    EmulatorProcess emu;
+    QVERIFY2(emu.start({device()}), qPrintable(emu.errorString()));
+    const auto editor = editorFor(emu);
+    editor->setIPaddr(0xFFFFFFFFu);
+    emu.clearRecord();
+
+    editor->TabPage_4->pushButton5->click();
+    QCOMPARE(
+        editorError(*editor),
+        QStringLiteral("Tarv device address 255.255.255.255 is not the address of one device.\nNothing was sent."));
+    QCOMPARE(errorColour(*editor), QColor(150, 10, 10));
+    QVERIFY(viewers(*editor).isEmpty());
+    QVERIFY2(emu.record().isEmpty(), "nothing goes to a broadcast address");
 }
 
 QTEST_MAIN(TestEditorLogs)

@@ -208,25 +208,29 @@ void TestMonitorLogs::failures_data()
     QTest::addColumn<int>("entries");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("rowsShown"); // -1: no viewer
+    QTest::addColumn<QColor>("colour");
+    const QColor silence(100, 10, 10), failure(150, 10, 10), refusal(180, 30, 30);
     const QString unexpected = QStringLiteral("Tarv device sent an unexpected reply.\nThe log can't be shown.");
     const QString hook = QStringLiteral("hook 127.0.0.2 monitor ");
     QTest::newRow("password changed on the device")
-        << QStringList{QStringLiteral("set 127.0.0.2 password other")} << 3 << wrongPasswordText() << -1;
+        << QStringList{QStringLiteral("set 127.0.0.2 password other")} << 3 << wrongPasswordText() << -1 << refusal;
     QTest::newRow("device blocked") << QStringList{QStringLiteral("block 127.0.0.2")} << 3
-                                    << QStringLiteral("Tarv device is blocked,\nYou can't read its log.") << -1;
+                                    << QStringLiteral("Tarv device is blocked,\nYou can't read its log.") << -1
+                                    << failure;
     QTest::newRow("garbage in place of the challenge")
-        << QStringList{hook + QStringLiteral("2,0,1 replace 7,7,7")} << 3 << unexpected << -1;
+        << QStringList{hook + QStringLiteral("2,0,1 replace 7,7,7")} << 3 << unexpected << -1 << failure;
     QTest::newRow("a page in place of the challenge")
-        << QStringList{hook + QStringLiteral("2,0,1 replace 2,0,12,1,0,0,0,9")} << 3 << unexpected << -1;
+        << QStringList{hook + QStringLiteral("2,0,1 replace 2,0,12,1,0,0,0,9")} << 3 << unexpected << -1 << failure;
     QTest::newRow("wrong password in place of the challenge")
-        << QStringList{hook + QStringLiteral("2,0,1 replace 1,0,4")} << 3 << unexpected << -1;
-    QTest::newRow("silent") << QStringList{hook + QStringLiteral("2,0,1 drop")} << 3 << noReplyText() << -1;
+        << QStringList{hook + QStringLiteral("2,0,1 replace 1,0,4")} << 3 << unexpected << -1 << failure;
+    QTest::newRow("silent") << QStringList{hook + QStringLiteral("2,0,1 drop")} << 3 << noReplyText() << -1 << silence;
     QTest::newRow("silent after the digest")
-        << QStringList{hook + QStringLiteral("2,0,12 drop")} << 3 << noReplyText() << -1;
+        << QStringList{hook + QStringLiteral("2,0,12 drop")} << 3 << noReplyText() << -1 << silence;
     QTest::newRow("challenge from another address first")
         << QStringList{hook + QStringLiteral("2,0,1 extra-other 2,0,2,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9")} << 3
-        << QString() << 3;
-    QTest::newRow("no second page") << QStringList{hook + QStringLiteral("2,0,140 drop")} << 30 << noReplyText() << 21;
+        << QString() << 3 << QColor();
+    QTest::newRow("no second page") << QStringList{hook + QStringLiteral("2,0,140 drop")} << 30 << noReplyText() << 21
+                                    << silence;
 }
 
 void TestMonitorLogs::failures()
@@ -235,6 +239,7 @@ void TestMonitorLogs::failures()
     QFETCH(int, entries);
     QFETCH(QString, message);
     QFETCH(int, rowsShown);
+    QFETCH(QColor, colour);
     MainWindow w;
     Monitor *m = startLive(w);
     QVERIFY(m);
@@ -244,6 +249,8 @@ void TestMonitorLogs::failures()
 
     QTest::mouseClick(button(*m, "pushButtonEL"), Qt::LeftButton);
     QCOMPARE(errorText(m->errorDialog()), message);
+    if (!message.isEmpty())
+        QCOMPARE(m->errorDialog()->textLabelMeEr->palette().color(QPalette::WindowText), colour);
     const QList<LOG *> shown = viewers(*m);
     QCOMPARE(shown.size(), rowsShown < 0 ? 0 : 1);
     if (rowsShown >= 0)
