@@ -309,7 +309,7 @@ void TestEditorLogs::blockedDeviceOffersRecovery()
         shownKey = d->lineEditRW2->text();
         d->pushButtonRW2->click(); // "Cancel": nothing is sent
     });
-    editor->TabPage_4->pushButton6->click();
+    child<QPushButton>(*editor, "pushButton6")->click();
     QCOMPARE(shownSerial, serial());
     QCOMPARE(shownKey, key);
     QCOMPARE(editorError(*editor), QString());
@@ -325,7 +325,7 @@ void TestEditorLogs::noLogFromAnAddressOfNoDevice()
     editor->setIPaddr(0xFFFFFFFFu);
     emu.clearRecord();
 
-    editor->TabPage_4->pushButton5->click();
+    child<QPushButton>(*editor, "pushButton5")->click();
     QCOMPARE(
         editorError(*editor),
         QStringLiteral("Tarv device address 255.255.255.255 is not the address of one device.\nNothing was sent."));
