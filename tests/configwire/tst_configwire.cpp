@@ -46,12 +46,6 @@ QList<TConf *> editors(const MainWindow &w)
     return w.findChildren<TConf *>(QStringLiteral("config"));
 }
 
-QString mainError(const MainWindow &w)
-{
-    MessageErr *box = Access::mainError(w);
-    return box->isVisible() ? box->textLabelMeEr->text() : QString();
-}
-
 void put(QByteArray &image, int offset, const QByteArray &bytes)
 {
     image.replace(offset, bytes.size(), bytes);
@@ -248,7 +242,7 @@ void TestConfigWire::newPasswordOpensTheNextLogin()
     ui.deviceButtons.at(2)->click();
     QVERIFY(*asked);
     QVERIFY2(editors(w).isEmpty(), "the old password no longer opens the device");
-    QCOMPARE(mainError(w), QStringLiteral("You entered incorrect password.\nAccess denied."));
+    QCOMPARE(mainErrorText(w), QStringLiteral("You entered incorrect password.\nAccess denied."));
     asked = answerPassword(QStringLiteral("Ab3\xe9xyz"));
     ui.deviceButtons.at(2)->click();
     QVERIFY(*asked);
@@ -337,13 +331,13 @@ void TestConfigWire::configureOutcomes()
     ui.deviceButtons.at(2)->click();
     QVERIFY2(*asked, "Configure asks for the password");
     if (late) {
-        QVERIFY2(editors(w).isEmpty() && mainError(w).isEmpty(), "the first answer was no answer");
+        QVERIFY2(editors(w).isEmpty() && mainErrorText(w).isEmpty(), "the first answer was no answer");
         QVERIFY(Access::link(w).packetTimerRunning(exch::PacketSlot::ConfigReply));
         QTRY_VERIFY_WITH_TIMEOUT(!Access::link(w).packetTimerRunning(exch::PacketSlot::ConfigReply), 5000);
     }
     QVERIFY2(!Access::link(w).packetTimerRunning(exch::PacketSlot::ConfigReply), "the read is over");
     QCOMPARE(editors(w).size(), opens ? 1 : 0);
-    QCOMPARE(mainError(w), message);
+    QCOMPARE(mainErrorText(w), message);
     if (opens) {
         QVERIFY(editors(w).at(0)->isVisible());
         QCOMPARE(editors(w).at(0)->loginPassword(), password);

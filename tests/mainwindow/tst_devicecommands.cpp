@@ -26,12 +26,6 @@ namespace
 {
 using Access = MainWindowTestAccess;
 
-QString errorText(MainWindow &w)
-{
-    MessageErr *error = Access::mainError(w);
-    return error->isVisible() ? error->textLabelMeEr->text() : QString();
-}
-
 bool rescanPending(MainWindow &w, exch::PacketSlot slot)
 {
     return Access::link(w).packetTimerRunning(slot);
@@ -157,7 +151,7 @@ void TestDeviceCommands::defaultsFailures()
         return;
     }
     QVERIFY(!done);
-    QCOMPARE(errorText(w), message);
+    QCOMPARE(mainErrorText(w), message);
     QVERIFY(!rescanPending(w, exch::PacketSlot::DefaultsRescan));
 }
 
@@ -173,7 +167,7 @@ void TestDeviceCommands::wrongPasswordsBlockThenRecover()
     for (int i = 0; i < 3; ++i) {
         answerPassword(QStringLiteral("wrong"));
         QVERIFY(!w.DafaultSet());
-        QCOMPARE(errorText(w), QStringLiteral("You entered incorrect password.\nAccess denied."));
+        QCOMPARE(mainErrorText(w), QStringLiteral("You entered incorrect password.\nAccess denied."));
         Access::mainError(w)->hide();
     }
     const QJsonObject blocked = emu.status(QStringLiteral("127.0.0.2"));
@@ -228,7 +222,7 @@ void TestDeviceCommands::blockedInPlaceOfChallengeOpensRecovery()
     QCOMPARE(shownKey, QStringLiteral("A00102030405060708090A0B0C0D0E0F"));
     QVERIFY2(emu.requests(1, 8).isEmpty(), "no digest goes to a device that answered blocked");
     QVERIFY2(emu.requests(2, 7).isEmpty(), "Cancel sends no recovery");
-    QCOMPARE(errorText(w), QString());
+    QCOMPARE(mainErrorText(w), QString());
 }
 
 void TestDeviceCommands::ticksWaitWhileAskingPassword()

@@ -17,6 +17,7 @@
 #include "monitor/monitor.h"
 #include "monitor/pathlabel.h"
 #include "monitor/signalbar.h"
+#include "support/testfiles.h"
 
 namespace off = monrec::off;
 
@@ -86,12 +87,6 @@ QString errorText(const Monitor &m)
 {
     const auto *label = m.errorDialog()->findChild<QLabel *>(QStringLiteral("textLabelMeEr"));
     return label ? label->text() : QString();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The colour painted at a point of a bar frame, as the user sees it.
@@ -474,7 +469,7 @@ void TestMonitor::logsLiveRecordsOnly()
     Buffer second(Another, 7210, 2);
     second.setByte(off::WlanStatus, 5);
     m.showmon(second.data(), 10, QString());
-    const QByteArray written = readFile(log);
+    const QByteArray written = fileBytes(log);
     QCOMPARE(written.size(), 256);
     QVERIFY2(written.left(124) == first.bytes.left(124) && written.mid(128, 124) == second.bytes.left(124),
              "bytes 0..123 of each record, in the order shown");
@@ -487,7 +482,7 @@ void TestMonitor::logsLiveRecordsOnly()
     m.showmon(second.data(), 10, QString());
     m.SetBehaviour(log, 1, 0, true);
     m.showmon(second.data(), 10, QString());
-    QVERIFY2(readFile(log).size() == 256, "nothing is logged without the setting, nor while replaying");
+    QVERIFY2(fileBytes(log).size() == 256, "nothing is logged without the setting, nor while replaying");
     QCOMPARE(labelText(m, "textLabelMWFileR"), log);
 }
 
@@ -508,7 +503,7 @@ void TestMonitor::refusedLogSaysSoOnce()
     m.errorDialog()->hide();
     m.showmon(b.data(), 10, QString());
     QVERIFY2(!m.errorDialog()->isVisible(), "not again at every refresh");
-    QCOMPARE(readFile(log), QByteArray(88, 's'));
+    QCOMPARE(fileBytes(log), QByteArray(88, 's'));
 }
 
 void TestMonitor::replayShowsOnlyLoggedBytes()

@@ -17,6 +17,7 @@
 #include "exchange/mainsearch.h"
 #include "link/devicepacket.h"
 #include "link/devicesocket.h"
+#include "support/iproute.h"
 #include "support/mainwindowaccess.h"
 #include "support/testfiles.h"
 
@@ -25,13 +26,6 @@ namespace
 QStringList fromEnvironment(const char *name)
 {
     return QString::fromLocal8Bit(qgetenv(name)).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
-
-bool ipRoute(const QStringList &arguments)
-{
-    QProcess ip;
-    ip.start(QStringLiteral("ip"), QStringList{QStringLiteral("route")} + arguments);
-    return ip.waitForFinished(5000) && ip.exitStatus() == QProcess::NormalExit && ip.exitCode() == 0;
 }
 
 // A route that lasts for one test.

@@ -23,6 +23,8 @@
 #include "dialogs/messageerr.h"
 #include "link/settingsrecord.h"
 #include "monitor/core/monitorlog.h"
+#include "support/editoraccess.h"
+#include "support/testfiles.h"
 #include "support/writefaults.h"
 
 using writefaults::Fault;
@@ -71,12 +73,6 @@ QByteArray deviceImageBytes()
 {
     static const QByteArray image = deviceImage();
     return image;
-}
-
-QString editorMessage(const TConf &editor)
-{
-    const QList<MessageErr *> boxes = editor.findChildren<MessageErr *>(QStringLiteral("errmes"));
-    return boxes.isEmpty() ? QString() : boxes.last()->textLabelMeEr->text();
 }
 
 // A log of 32 records fills its 4 KiB block: one more record needs a new
@@ -134,7 +130,7 @@ const std::vector<Writer> &writers()
                      [](const QString &path) {
                          const auto editor = openEditor(deviceImageBytes());
                          editor->DoSaveF(path);
-                         const QString message = editorMessage(*editor);
+                         const QString message = lastMessage(*editor);
                          return Outcome{message.isEmpty(), message};
                      },
                      [](Fault) { return QStringLiteral("File %1\n can't be written.\n"); }, true});
@@ -153,11 +149,6 @@ const std::vector<Writer> &writers()
     return all;
 }
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 } // namespace
 
 class TestFileWriters : public QObject
