@@ -122,6 +122,8 @@ class TestEditor : public QObject
     Q_OBJECT
 
 private slots:
+    void init() { dialogGuard.start(); }
+    void cleanup() { dialogGuard.stop(); }
     void startUpShowsTheZeroRecord();
     void deviceImageShowsEveryPage();
     void statusLine();
@@ -167,6 +169,9 @@ private slots:
     void newPasswordChecks_data();
     void newPasswordChecks();
     void newPasswordGoesIntoTheNextStore();
+
+private:
+    UnexpectedDialogGuard dialogGuard;
 };
 
 void TestEditor::startUpShowsTheZeroRecord()

@@ -22,6 +22,7 @@
 #include "dialogs/infomes2.h"
 #include "exchange/devicelink.h"
 #include "monitor/monitor.h"
+#include "support/dialogwatch.h"
 #include "support/mainwindowaccess.h"
 #include "support/portguard.h"
 #include "support/testfiles.h"
@@ -105,6 +106,7 @@ class TestConfigWire : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup() { dialogGuard.stop(); }
     void configureEditWriteConfigureAgain();
     void newPasswordOpensTheNextLogin();
     void returnFreesTheEditor();
@@ -122,6 +124,7 @@ private slots:
 private:
     bool startDevice(EmulatorProcess &emu, const QStringList &setup = {});
     QTemporaryDir m_dir;
+    UnexpectedDialogGuard dialogGuard;
 };
 
 void TestConfigWire::initTestCase()
@@ -132,6 +135,7 @@ void TestConfigWire::initTestCase()
 
 void TestConfigWire::init()
 {
+    dialogGuard.start();
     QVERIFY(!enterTestFolder(m_dir).isEmpty());
 }
 

@@ -18,6 +18,7 @@
 #include "dialogs/log.h"
 #include "exchange/challenge.h"
 #include "exchange/configops.h"
+#include "support/dialogwatch.h"
 #include "support/logtime.h"
 #include "wirefixture.h"
 
@@ -86,6 +87,8 @@ class TestEditorLogs : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void init() { dialogGuard.start(); }
+    void cleanup() { dialogGuard.stop(); }
     void timeTexts_data();
     void timeTexts();
     void everyEntryInBothZones_data();
@@ -93,6 +96,9 @@ private slots:
     void pagesOnlyBehindARealChallenge_data();
     void pagesOnlyBehindARealChallenge();
     void logAfterAWriteUsesTheNewPassword();
+
+private:
+    UnexpectedDialogGuard dialogGuard;
 };
 
 void TestEditorLogs::initTestCase()

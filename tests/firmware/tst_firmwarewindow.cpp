@@ -73,6 +73,7 @@ private:
         if (!qobject_cast<InfoMessage *>(d) && !qobject_cast<QFileDialog *>(d) && !qobject_cast<Password *>(d) &&
             !qobject_cast<BadPasw *>(d))
             return;
+        markAnswered(d);
         // Whatever happens, none of the upload's questions waits for ever.
         QTimer::singleShot(5000, d, [d] {
             if (d->isVisible())
@@ -165,6 +166,7 @@ private:
 
     QTemporaryDir m_dir;
     std::unique_ptr<EmulatorProcess> m_emu;
+    UnexpectedDialogGuard dialogGuard;
 };
 
 void TestFirmwareWindow::initTestCase()
@@ -176,12 +178,14 @@ void TestFirmwareWindow::initTestCase()
 
 void TestFirmwareWindow::init()
 {
+    dialogGuard.start();
     m_emu = std::make_unique<EmulatorProcess>();
     QVERIFY2(m_emu->start({Device}), qPrintable(m_emu->errorString()));
 }
 
 void TestFirmwareWindow::cleanup()
 {
+    dialogGuard.stop();
     m_emu.reset();
 }
 

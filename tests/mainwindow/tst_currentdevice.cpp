@@ -43,6 +43,7 @@ class TestCurrentDevice : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup() { dialogGuard.stop(); }
     void typedBroadcastReachesNoDevice_data();
     void typedBroadcastReachesNoDevice();
     void recoveryShowsTheCurrentDevicesSerial_data();
@@ -54,6 +55,7 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
+    UnexpectedDialogGuard dialogGuard;
 };
 
 void TestCurrentDevice::initTestCase()
@@ -64,6 +66,7 @@ void TestCurrentDevice::initTestCase()
 
 void TestCurrentDevice::init()
 {
+    dialogGuard.start();
     QVERIFY(!enterTestFolder(m_dir).isEmpty());
 }
 

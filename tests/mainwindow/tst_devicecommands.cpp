@@ -38,6 +38,7 @@ class TestDeviceCommands : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup() { dialogGuard.stop(); }
     void defaultsThenRescan();
     void defaultsFailures_data();
     void defaultsFailures();
@@ -52,6 +53,7 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
+    UnexpectedDialogGuard dialogGuard;
 };
 
 void TestDeviceCommands::initTestCase()
@@ -62,6 +64,7 @@ void TestDeviceCommands::initTestCase()
 
 void TestDeviceCommands::init()
 {
+    dialogGuard.start();
     QVERIFY(!enterTestFolder(m_dir).isEmpty());
 }
 

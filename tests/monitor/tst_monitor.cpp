@@ -17,6 +17,7 @@
 #include "monitor/monitor.h"
 #include "monitor/pathlabel.h"
 #include "monitor/signalbar.h"
+#include "support/dialogwatch.h"
 #include "support/testfiles.h"
 
 namespace off = monrec::off;
@@ -101,6 +102,8 @@ class TestMonitor : public QObject
     Q_OBJECT
 
 private slots:
+    void init() { dialogGuard.start(); }
+    void cleanup() { dialogGuard.stop(); }
     void formAsBuilt();
     void everyLabelShowsItsField();
     void recordTexts_data();
@@ -125,6 +128,7 @@ private slots:
 
 private:
     QTemporaryDir dir;
+    UnexpectedDialogGuard dialogGuard;
 };
 
 void TestMonitor::formAsBuilt()

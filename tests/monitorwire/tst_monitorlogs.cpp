@@ -12,6 +12,7 @@
 
 #include "dialogs/log.h"
 #include "monitorwirefixture.h"
+#include "support/dialogwatch.h"
 #include "support/logtime.h"
 
 using namespace wire;
@@ -90,6 +91,7 @@ private:
 
     QTemporaryDir m_dir;
     std::unique_ptr<EmulatorProcess> m_emu;
+    UnexpectedDialogGuard dialogGuard;
 };
 
 void TestMonitorLogs::initTestCase()
@@ -100,6 +102,7 @@ void TestMonitorLogs::initTestCase()
 
 void TestMonitorLogs::init()
 {
+    dialogGuard.start();
     QVERIFY(!enterTestFolder(m_dir).isEmpty());
     QVERIFY(writeSettings({}));
     m_emu = std::make_unique<EmulatorProcess>();
@@ -108,6 +111,7 @@ void TestMonitorLogs::init()
 
 void TestMonitorLogs::cleanup()
 {
+    dialogGuard.stop();
     m_emu.reset();
 }
 

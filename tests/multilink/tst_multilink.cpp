@@ -17,6 +17,7 @@
 #include "exchange/mainsearch.h"
 #include "link/devicepacket.h"
 #include "link/devicesocket.h"
+#include "support/dialogwatch.h"
 #include "support/iproute.h"
 #include "support/mainwindowaccess.h"
 #include "support/testfiles.h"
@@ -69,6 +70,7 @@ class TestMultiLink : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup() { dialogGuard.stop(); }
     void searchReachesEveryLink_data();
     void searchReachesEveryLink();
     void scanListsEveryLinksDevices();
@@ -77,6 +79,7 @@ private:
     QStringList m_devices;
     QStringList m_records;
     QTemporaryDir m_dir;
+    UnexpectedDialogGuard dialogGuard;
 };
 
 void TestMultiLink::initTestCase()
@@ -103,6 +106,7 @@ void TestMultiLink::initTestCase()
 
 void TestMultiLink::init()
 {
+    dialogGuard.start();
     QVERIFY(!enterTestFolder(m_dir).isEmpty());
 }
 

@@ -23,6 +23,7 @@
 #include "dialogs/messageerr.h"
 #include "link/settingsrecord.h"
 #include "monitor/core/monitorlog.h"
+#include "support/dialogwatch.h"
 #include "support/editoraccess.h"
 #include "support/testfiles.h"
 #include "support/writefaults.h"
@@ -156,10 +157,15 @@ class TestFileWriters : public QObject
     Q_OBJECT
 
 private slots:
+    void init() { dialogGuard.start(); }
+    void cleanup() { dialogGuard.stop(); }
     void writersWork_data();
     void writersWork();
     void faultsLeaveThePreviousFile_data();
     void faultsLeaveThePreviousFile();
+
+private:
+    UnexpectedDialogGuard dialogGuard;
 };
 
 void TestFileWriters::writersWork_data()
