@@ -20,7 +20,8 @@ endif()
 #
 # Fails the configuration when a target, or anything it links, brings in Qt
 # Widgets or Gui: the exchange and core libraries must stay usable (and
-# testable, and fuzzable) without a window.
+# testable, and fuzzable) without a window. Call it once every target exists
+# (src/CMakeLists.txt holds the one list).
 function(_tarv_collect_links target out)
     set(seen ${${out}})
     if(NOT TARGET ${target} OR target IN_LIST seen)
@@ -28,13 +29,18 @@ function(_tarv_collect_links target out)
     endif()
     list(APPEND seen ${target})
     get_target_property(type ${target} TYPE)
-    if(type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(imported ${target} IMPORTED)
+    # What a library built here links is in LINK_LIBRARIES; an imported one
+    # (a Qt module) or an interface library only has its usage requirements.
+    if(imported OR type STREQUAL "INTERFACE_LIBRARY")
         get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
     else()
         get_target_property(links ${target} LINK_LIBRARIES)
     endif()
     if(links)
         foreach(l ${links})
+            # A static library's private links come as $<LINK_ONLY:x>.
+            string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" l "${l}")
             _tarv_collect_links(${l} seen)
         endforeach()
     endif()
@@ -43,6 +49,9 @@ endfunction()
 
 function(tarv_require_widget_free)
     foreach(target ${ARGN})
+        if(NOT TARGET ${target})
+            message(FATAL_ERROR "tarv_require_widget_free: no target ${target}")
+        endif()
         set(all "")
         _tarv_collect_links(${target} all)
         foreach(l ${all})

@@ -12,6 +12,7 @@
 #include "exchange/mainops.h"
 #include "exchange/mainsearch.h"
 #include "link/devicepacket.h"
+#include "support/spies.h"
 
 using chaos::Bench;
 using chaos::Row;
@@ -33,14 +34,6 @@ constexpr qint64 OnlineWaits = 500;
 constexpr qint64 ProbeWaits = 200 + 500;
 constexpr qint64 DefaultsWaits = 200 + 200 + 1000 + 200 + 200 + 1000;
 constexpr qint64 RecoveryWaits = 200 + 1000;
-
-QList<bool> reports(const QSignalSpy &spy)
-{
-    QList<bool> out;
-    for (const QList<QVariant> &args : spy)
-        out << args.at(0).toBool();
-    return out;
-}
 
 } // namespace
 
@@ -141,7 +134,7 @@ void TestChaosMain::probe(Bench &bench, const Row &row)
             break;
         case Status::NoReply:
             // The window relies on the link's no-reply message.
-            QVERIFY2(reports(gaveUp).contains(true),
+            QVERIFY2(gaveUps(gaveUp).contains(true),
                      qPrintable(chaos::explain(run, o, QStringLiteral("silent device, no message"))));
             break;
         case Status::Refused: // table mode, no message
@@ -233,7 +226,7 @@ void TestChaosMain::recovery(Bench &bench, const Row &row)
                      qPrintable(chaos::explain(run, o, QStringLiteral("a refusal the device never said"))));
             break;
         case Status::NoReply:
-            QVERIFY2(reports(gaveUp).contains(true),
+            QVERIFY2(gaveUps(gaveUp).contains(true),
                      qPrintable(chaos::explain(run, o, QStringLiteral("silent device, no message"))));
             break;
         case Status::Refused: // no message: the device answered something else

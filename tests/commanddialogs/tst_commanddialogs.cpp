@@ -44,6 +44,8 @@ class TestCommandDialogs : public QObject
 
 private slots:
     void initTestCase();
+    void init() { dialogGuard.start(); }
+    void cleanup() { dialogGuard.stop(); }
 
     void changeIpForm();
     void changeIpNewAddress_data();
@@ -71,6 +73,9 @@ private slots:
     void aboutClosesByKey();
     void aboutShowsItsCaption();
     void uploadProgress();
+
+private:
+    UnexpectedDialogGuard dialogGuard;
 };
 
 void TestCommandDialogs::initTestCase()

@@ -8,6 +8,7 @@
 
 #include "dialogs/log.h"
 #include "link/logpage.h"
+#include "support/dialogwatch.h"
 
 namespace
 {
@@ -57,6 +58,8 @@ class TestLogViewer : public QObject
     Q_OBJECT
 
 private slots:
+    void init() { dialogGuard.start(); }
+    void cleanup() { dialogGuard.stop(); }
     void timeTexts_data();
     void timeTexts();
     void decodeRecord();
@@ -74,6 +77,9 @@ private slots:
     void viewerCounts();
     void viewerTakesShortArrays();
     void viewerSaysWhenEmpty();
+
+private:
+    UnexpectedDialogGuard dialogGuard;
 };
 
 void TestLogViewer::timeTexts_data()

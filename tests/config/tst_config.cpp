@@ -40,6 +40,7 @@
 #include "dialogs/infomes2.h"
 #include "dialogs/messageerr.h"
 #include "pagewidgets.h"
+#include "support/dialogwatch.h"
 
 namespace
 {
@@ -132,6 +133,8 @@ class TestConfig : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void init() { dialogGuard.start(); }
+    void cleanup() { dialogGuard.stop(); }
     void namedWidgets_data();
     void namedWidgets();
     void everyLineEditHasTheRightMask();
@@ -157,6 +160,9 @@ private slots:
     void focusChain();
     void everyPageFitsTheWindow();
     void editorsKeepTheirOwnState();
+
+private:
+    UnexpectedDialogGuard dialogGuard;
 };
 
 void TestConfig::initTestCase()

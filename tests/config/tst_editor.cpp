@@ -27,12 +27,14 @@
 #include "config/newpas.h"
 #include "config/tconf.h"
 #include "config/wirelesspage.h"
-#include "configcore/scratchfs.h"
 #include "dialogs/infomessage.h"
 #include "dialogs/messageerr.h"
 #include "editorfixture.h"
 #include "emulator/emulatorbytes.h"
 #include "support/dialogwatch.h"
+#include "support/editoraccess.h"
+#include "support/testfiles.h"
+#include "support/writefaults.h"
 
 #include <sys/stat.h>
 
@@ -49,13 +51,6 @@ QString str(const char *text)
 void setByte(QByteArray &image, int offset, int value)
 {
     image[offset] = static_cast<char>(value);
-}
-
-// The text of the newest error box the editor opened, or empty.
-QString lastMessage(const TConf &editor)
-{
-    const QList<MessageErr *> boxes = editor.findChildren<MessageErr *>(QStringLiteral("errmes"));
-    return boxes.isEmpty() ? QString() : boxes.last()->textLabelMeEr->text();
 }
 
 // A record as the bytes it encodes to, with the one member the image lacks.
@@ -84,12 +79,6 @@ void click(TConf &editor, const char *name)
 void type(TConf &editor, const char *name, const QString &text)
 {
     edit(editor, name)->setText(text);
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void writeBytes(const QString &path, const QByteArray &bytes)
@@ -133,6 +122,8 @@ class TestEditor : public QObject
     Q_OBJECT
 
 private slots:
+    void init() { dialogGuard.start(); }
+    void cleanup() { dialogGuard.stop(); }
     void startUpShowsTheZeroRecord();
     void deviceImageShowsEveryPage();
     void statusLine();
@@ -178,6 +169,9 @@ private slots:
     void newPasswordChecks_data();
     void newPasswordChecks();
     void newPasswordGoesIntoTheNextStore();
+
+private:
+    UnexpectedDialogGuard dialogGuard;
 };
 
 void TestEditor::startUpShowsTheZeroRecord()
@@ -1489,18 +1483,22 @@ void TestEditor::saveFailures_data()
 void TestEditor::saveFailures()
 {
     QFETCH(bool, fullDisk);
-    ScratchFs fs;
-    QString why;
-    if (!fs.mount(!fullDisk, &why))
-        QSKIP(qPrintable(why));
-    const QString path = fs.path(QStringLiteral("device.tcfg"));
+    writefaults::SmallFileSystem fs;
+    if (!fs.problem().isEmpty())
+        QSKIP(qPrintable(fs.problem()));
+    if (!fullDisk) {
+        const QString readOnly = fs.makeReadOnly();
+        if (!readOnly.isEmpty())
+            QSKIP(qPrintable(readOnly));
+    }
+    const QString path = fs.filePath(QStringLiteral("device.tcfg"));
     const auto editor = openEditor(deviceImage());
     QByteArray before;
     if (fullDisk) {
         editor->DoSaveF(path);
         before = fileBytes(path);
         QCOMPARE(before.size(), tcfg::FileSize);
-        fs.fill();
+        QVERIFY2(fs.fill(), "the file system is full");
         type(*editor, "lineEdit2", str("changed"));
     }
     const QString current = editor->fileName();

@@ -10,17 +10,12 @@
 #include "dialogs/messageerr.h"
 #include "editorfixture.h"
 #include "support/dialogwatch.h"
+#include "support/editoraccess.h"
 
 using Action = std::function<void(TConf &)>;
 
 namespace
 {
-// The text of the newest error box the editor opened, or empty.
-QString newestMessage(const TConf &editor)
-{
-    const QList<MessageErr *> boxes = editor.findChildren<MessageErr *>(QStringLiteral("errmes"));
-    return boxes.isEmpty() ? QString() : boxes.last()->textLabelMeEr->text();
-}
 
 void tick(TConf &e, const char *name)
 {
@@ -91,7 +86,7 @@ void TestStoreRules::storesThatPass()
     const auto editor = openEditor(deviceImage(hasEth1, true));
     QCOMPARE(int(editor->record().hasEth1), hasEth1 ? 1 : 0);
     edit(*editor);
-    QVERIFY2(editor->StoreChanges(), qPrintable(newestMessage(*editor)));
+    QVERIFY2(editor->StoreChanges(), qPrintable(lastMessage(*editor)));
     QCOMPARE(editor->image().mid(offset, bytes.size()).toHex(), bytes.toHex());
 }
 

@@ -16,11 +16,11 @@
 #include "config/core/configfields.h"
 #include "config/core/configimage.h"
 #include "config/core/tcfgfile.h"
-#include "configcore/scratchfs.h"
 #include "emulator/deviceimages.h"
 #include "emulator/emulatorbytes.h"
 #include "fuzz/entries/configentries.h"
 #include "support/fifoguard.h"
+#include "support/writefaults.h"
 
 using namespace configimage;
 using Image = std::array<std::uint8_t, Size>;
@@ -872,33 +872,34 @@ void TestConfigCore::tcfgRefusesOtherFileKinds()
 
 void TestConfigCore::tcfgReadOnlyFolder()
 {
-    ScratchFs fs;
-    QString why;
-    if (!fs.mount(true, &why))
-        QSKIP(qPrintable(why));
+    writefaults::SmallFileSystem fs;
+    if (!fs.problem().isEmpty())
+        QSKIP(qPrintable(fs.problem()));
+    const QString readOnly = fs.makeReadOnly();
+    if (!readOnly.isEmpty())
+        QSKIP(qPrintable(readOnly));
     const Image image = factoryImage();
     tcfg::Error error = tcfg::Error::None;
     QString detail;
-    QVERIFY(!tcfg::writeFile(fs.path(QStringLiteral("new.tcfg")), image.data(), &error, &detail));
+    QVERIFY(!tcfg::writeFile(fs.filePath(QStringLiteral("new.tcfg")), image.data(), &error, &detail));
     QCOMPARE(int(error), int(tcfg::Error::CannotWrite));
     QVERIFY2(!detail.isEmpty(), "the system's reason goes with the message");
-    QVERIFY(!QFileInfo::exists(fs.path(QStringLiteral("new.tcfg"))));
+    QVERIFY(!QFileInfo::exists(fs.filePath(QStringLiteral("new.tcfg"))));
 }
 
 void TestConfigCore::tcfgFullDisk()
 {
-    ScratchFs fs;
-    QString why;
-    if (!fs.mount(false, &why))
-        QSKIP(qPrintable(why));
-    const QString path = fs.path(QStringLiteral("kept.tcfg"));
+    writefaults::SmallFileSystem fs;
+    if (!fs.problem().isEmpty())
+        QSKIP(qPrintable(fs.problem()));
+    const QString path = fs.filePath(QStringLiteral("kept.tcfg"));
     Image old = factoryImage();
     QVERIFY(tcfg::writeFile(path, old.data()));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();
     file.close();
-    fs.fill();
+    QVERIFY2(fs.fill(), "the file system is full");
 
     const Image changed = randomImage(2);
     tcfg::Error error = tcfg::Error::None;
@@ -906,8 +907,8 @@ void TestConfigCore::tcfgFullDisk()
     QCOMPARE(int(error), int(tcfg::Error::CannotWrite));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
-    QVERIFY(!tcfg::writeFile(fs.path(QStringLiteral("new.tcfg")), changed.data(), &error));
-    QVERIFY(!QFileInfo::exists(fs.path(QStringLiteral("new.tcfg"))));
+    QVERIFY(!tcfg::writeFile(fs.filePath(QStringLiteral("new.tcfg")), changed.data(), &error));
+    QVERIFY(!QFileInfo::exists(fs.filePath(QStringLiteral("new.tcfg"))));
 }
 
 void TestConfigCore::fuzzEntries()

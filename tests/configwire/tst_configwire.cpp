@@ -22,6 +22,7 @@
 #include "dialogs/infomes2.h"
 #include "exchange/devicelink.h"
 #include "monitor/monitor.h"
+#include "support/dialogwatch.h"
 #include "support/mainwindowaccess.h"
 #include "support/portguard.h"
 #include "support/testfiles.h"
@@ -44,12 +45,6 @@ QString unexpectedAnswer()
 QList<TConf *> editors(const MainWindow &w)
 {
     return w.findChildren<TConf *>(QStringLiteral("config"));
-}
-
-QString mainError(const MainWindow &w)
-{
-    MessageErr *box = Access::mainError(w);
-    return box->isVisible() ? box->textLabelMeEr->text() : QString();
 }
 
 void put(QByteArray &image, int offset, const QByteArray &bytes)
@@ -111,6 +106,7 @@ class TestConfigWire : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup() { dialogGuard.stop(); }
     void configureEditWriteConfigureAgain();
     void newPasswordOpensTheNextLogin();
     void returnFreesTheEditor();
@@ -128,6 +124,7 @@ private slots:
 private:
     bool startDevice(EmulatorProcess &emu, const QStringList &setup = {});
     QTemporaryDir m_dir;
+    UnexpectedDialogGuard dialogGuard;
 };
 
 void TestConfigWire::initTestCase()
@@ -138,6 +135,7 @@ void TestConfigWire::initTestCase()
 
 void TestConfigWire::init()
 {
+    dialogGuard.start();
     QVERIFY(!enterTestFolder(m_dir).isEmpty());
 }
 
@@ -248,7 +246,7 @@ void TestConfigWire::newPasswordOpensTheNextLogin()
     ui.deviceButtons.at(2)->click();
     QVERIFY(*asked);
     QVERIFY2(editors(w).isEmpty(), "the old password no longer opens the device");
-    QCOMPARE(mainError(w), QStringLiteral("You entered incorrect password.\nAccess denied."));
+    QCOMPARE(mainErrorText(w), QStringLiteral("You entered incorrect password.\nAccess denied."));
     asked = answerPassword(QStringLiteral("Ab3\xe9xyz"));
     ui.deviceButtons.at(2)->click();
     QVERIFY(*asked);
@@ -337,13 +335,13 @@ void TestConfigWire::configureOutcomes()
     ui.deviceButtons.at(2)->click();
     QVERIFY2(*asked, "Configure asks for the password");
     if (late) {
-        QVERIFY2(editors(w).isEmpty() && mainError(w).isEmpty(), "the first answer was no answer");
+        QVERIFY2(editors(w).isEmpty() && mainErrorText(w).isEmpty(), "the first answer was no answer");
         QVERIFY(Access::link(w).packetTimerRunning(exch::PacketSlot::ConfigReply));
         QTRY_VERIFY_WITH_TIMEOUT(!Access::link(w).packetTimerRunning(exch::PacketSlot::ConfigReply), 5000);
     }
     QVERIFY2(!Access::link(w).packetTimerRunning(exch::PacketSlot::ConfigReply), "the read is over");
     QCOMPARE(editors(w).size(), opens ? 1 : 0);
-    QCOMPARE(mainError(w), message);
+    QCOMPARE(mainErrorText(w), message);
     if (opens) {
         QVERIFY(editors(w).at(0)->isVisible());
         QCOMPARE(editors(w).at(0)->loginPassword(), password);

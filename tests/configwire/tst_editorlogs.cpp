@@ -17,6 +17,8 @@
 #include "dialogs/log.h"
 #include "exchange/challenge.h"
 #include "exchange/configops.h"
+#include "support/dialogwatch.h"
+#include "support/logtime.h"
 #include "wirefixture.h"
 
 using namespace wire;
@@ -31,29 +33,6 @@ struct Entry
     quint32 time;
     QString text;
 };
-
-// The time text by the calendar, counted from 1900-01-01 00:00:00 UTC, one
-// hour later in the "Europe" zone; running time as days and a clock.
-QString expectedTime(quint32 t, int zone)
-{
-    const QLatin1Char zero('0');
-    if (t <= RunningTimeLimit)
-        return QStringLiteral("Sys time: %1 days + %2:%3:%4")
-            .arg(t / 86400)
-            .arg(t % 86400 / 3600)
-            .arg(t % 3600 / 60, 2, 10, zero)
-            .arg(t % 60, 2, 10, zero);
-    const qint64 s = qint64(t) + 3600 * zone;
-    const QDate date = QDate(1900, 1, 1).addDays(s / 86400);
-    const qint64 r = s % 86400;
-    return QStringLiteral("%1. %2. %3  %4:%5:%6")
-        .arg(date.day())
-        .arg(date.month())
-        .arg(date.year())
-        .arg(r / 3600)
-        .arg(r % 3600 / 60, 2, 10, zero)
-        .arg(r % 60, 2, 10, zero);
-}
 
 // The first n of a log's entries: the cases that matter first (running
 // time, the last second of it, the turn of a year, a leap day, the last
@@ -96,7 +75,7 @@ QString rowsDiffer(const LOG &viewer, QList<Entry> entries, int zone)
 {
     std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.time < b.time; });
     for (int row = 0; row < viewer.tableLog->rowCount(); ++row) {
-        const QString time = row < entries.size() ? expectedTime(entries.at(row).time, zone) : QString();
+        const QString time = row < entries.size() ? expectedLogTime(entries.at(row).time, zone) : QString();
         const QString text = row < entries.size() ? entries.at(row).text : QString();
         if (cell(viewer, row, 0) != time || cell(viewer, row, 1) != text)
             return QStringLiteral("row %1: \"%2\" \"%3\", wanted \"%4\" \"%5\"")
@@ -112,6 +91,8 @@ class TestEditorLogs : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void init() { dialogGuard.start(); }
+    void cleanup() { dialogGuard.stop(); }
     void timeTexts_data();
     void timeTexts();
     void everyEntryInBothZones_data();
@@ -121,6 +102,9 @@ private slots:
     void logAfterAWriteUsesTheNewPassword();
     void blockedDeviceOffersRecovery();
     void noLogFromAnAddressOfNoDevice();
+
+private:
+    UnexpectedDialogGuard dialogGuard;
 };
 
 void TestEditorLogs::initTestCase()
@@ -151,8 +135,8 @@ void TestEditorLogs::timeTexts()
     QFETCH(quint32, time);
     QFETCH(QString, utc);
     QFETCH(QString, europe);
-    QCOMPARE(expectedTime(time, 0), utc);
-    QCOMPARE(expectedTime(time, 1), europe);
+    QCOMPARE(expectedLogTime(time, 0), utc);
+    QCOMPARE(expectedLogTime(time, 1), europe);
 }
 
 void TestEditorLogs::everyEntryInBothZones_data()

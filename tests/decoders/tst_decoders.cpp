@@ -5,18 +5,12 @@
 #include "link/addresstext.h"
 #include "link/deviceinfo.h"
 #include "link/devicepacket.h"
+#include "support/bytes.h"
 
 Q_DECLARE_METATYPE(DeviceInfo)
 
 namespace
 {
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray b;
-    for (int v : values)
-        b.append(static_cast<char>(v));
-    return b;
-}
 
 DeviceInfo labDevice()
 {

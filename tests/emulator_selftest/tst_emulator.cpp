@@ -2,6 +2,7 @@
 #include "emulator/client/emulatorprocess.h"
 
 #include "config/core/passwordblockaddend.h"
+#include "support/bytes.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -48,14 +49,6 @@ QByteArray digest(const QByteArray &challenge, const QString &password)
 QByteArray header(const QNetworkDatagram &d, int n = 3)
 {
     return d.data().left(n);
-}
-
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray b;
-    for (int v : values)
-        b.append(static_cast<char>(v));
-    return b;
 }
 
 bool allZero(const QByteArray &b)

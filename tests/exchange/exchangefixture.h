@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "emulator/client/emulatorprocess.h"
+#include "support/iproute.h"
 
 namespace fixture
 {
@@ -42,11 +43,4 @@ inline bool zeroFrom(const QByteArray &bytes, int from)
     return true;
 }
 
-// Routes of the test's own network namespace (it runs as that namespace's root).
-inline bool ipRoute(const QStringList &arguments)
-{
-    QProcess ip;
-    ip.start(QStringLiteral("ip"), QStringList{QStringLiteral("route")} + arguments);
-    return ip.waitForFinished(5000) && ip.exitStatus() == QProcess::NormalExit && ip.exitCode() == 0;
-}
 } // namespace fixture

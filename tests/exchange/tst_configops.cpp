@@ -14,6 +14,7 @@
 #include "exchange/devicelink.h"
 #include "exchangefixture.h"
 #include "link/devicepacket.h"
+#include "support/spies.h"
 
 using exch::Status;
 
@@ -43,13 +44,6 @@ QByteArray passwordBlock(const QString &password)
     return b;
 }
 
-QList<bool> gaveUps(const QSignalSpy &spy)
-{
-    QList<bool> out;
-    for (const QList<QVariant> &args : spy)
-        out << args.at(0).toBool();
-    return out;
-}
 } // namespace
 
 class TestConfigOps : public QObject

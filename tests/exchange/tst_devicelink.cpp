@@ -13,6 +13,7 @@
 #include "exchangefixture.h"
 #include "link/devicepacket.h"
 #include "link/devicesocket.h"
+#include "support/spies.h"
 
 using exch::PacketSlot;
 using exch::ReceiveMode;
@@ -29,14 +30,6 @@ QByteArray infoRequest()
     return packet::makeRequest(packet::InfoRequest, packet::MainLength);
 }
 
-// Every gaveUp(report) the link emits, in order.
-QList<bool> gaveUps(const QSignalSpy &spy)
-{
-    QList<bool> out;
-    for (const QList<QVariant> &args : spy)
-        out << args.at(0).toBool();
-    return out;
-}
 } // namespace
 
 class TestDeviceLink : public QObject
@@ -419,11 +412,11 @@ void TestDeviceLink::failedSendFailsThatSendOnly()
     const quint16 port = link.socket()->localPort();
     // A host cabled straight to a device has no route for the limited
     // broadcast: the search's broadcast fails (ENETUNREACH).
-    QVERIFY2(fixture::ipRoute({QStringLiteral("del"), QStringLiteral("255.255.255.255/32")}),
+    QVERIFY2(ipRoute({QStringLiteral("del"), QStringLiteral("255.255.255.255/32")}),
              "the test runs as its namespace's root");
     const auto restoreRoute = qScopeGuard([] {
-        fixture::ipRoute({QStringLiteral("add"), QStringLiteral("255.255.255.255/32"), QStringLiteral("dev"),
-                          QStringLiteral("lo"), QStringLiteral("src"), QStringLiteral("127.0.0.1")});
+        ipRoute({QStringLiteral("add"), QStringLiteral("255.255.255.255/32"), QStringLiteral("dev"),
+                 QStringLiteral("lo"), QStringLiteral("src"), QStringLiteral("127.0.0.1")});
     });
     link.setDestination(DeviceSocket::Broadcast);
     QCOMPARE(link.sendTo(infoRequest(), DeviceSocket::Broadcast, packet::DevicePort), qint64(-1));

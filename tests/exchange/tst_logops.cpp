@@ -13,6 +13,7 @@
 #include "exchangefixture.h"
 #include "link/devicepacket.h"
 #include "link/logpage.h"
+#include "support/bytes.h"
 
 using exch::DeviceLog;
 using exch::Status;
@@ -20,12 +21,6 @@ using exch::Status;
 namespace
 {
 const QByteArray FixedChallenge = QByteArray::fromHex("000102030405060708090A0B0C0D0E0F");
-
-quint32 be32(const QByteArray &b, int at)
-{
-    return quint32(quint8(b.at(at))) << 24 | quint32(quint8(b.at(at + 1))) << 16 | quint32(quint8(b.at(at + 2))) << 8 |
-           quint32(quint8(b.at(at + 3)));
-}
 
 // Entry k of a download: its page, its place in that page.
 QByteArray entry(const exch::LogDownload &d, int k)

@@ -14,6 +14,8 @@
 #include "exchange/monitorops.h"
 #include "exchangefixture.h"
 #include "link/devicepacket.h"
+#include "support/bytes.h"
+#include "support/spies.h"
 
 using exch::Status;
 
@@ -50,19 +52,6 @@ exch::Outcome run(Kind kind, DeviceLink &link, const QString &password, int refr
     return exch::monitorBackgroundSample(link, password);
 }
 
-QList<bool> gaveUps(const QSignalSpy &spy)
-{
-    QList<bool> out;
-    for (const QList<QVariant> &args : spy)
-        out << args.at(0).toBool();
-    return out;
-}
-
-quint32 be32(const QByteArray &b, int at)
-{
-    return quint32(quint8(b.at(at))) << 24 | quint32(quint8(b.at(at + 1))) << 16 | quint32(quint8(b.at(at + 2))) << 8 |
-           quint32(quint8(b.at(at + 3)));
-}
 } // namespace
 
 class TestMonitorOps : public QObject

@@ -6,6 +6,7 @@
 #include "emulator/client/emulatorprocess.h"
 #include "exchange/devicelink.h"
 #include "exchange/firmwareops.h"
+#include "firmware/emulatedfirmware.h"
 #include "firmware/firmwarefixture.h"
 #include "link/devicepacket.h"
 #include "link/logindigest.h"
@@ -78,12 +79,6 @@ QString checkPackets(const EmulatorProcess &emu, const FirmwareFile &file)
         ++count;
     }
     return QString();
-}
-
-QByteArray storedPayload(EmulatorProcess &emu)
-{
-    const QString reply = emu.command(QStringLiteral("fwpayload ") + Device, 20000);
-    return reply.startsWith(QLatin1String("ok")) ? QByteArray::fromHex(reply.mid(3).toLatin1()) : QByteArray("?");
 }
 
 QByteArray paddedPayload(const FirmwareFile &file, int packets)
@@ -322,7 +317,7 @@ void TestFirmwareOps::upload()
     const QString order = checkPackets(emu, file);
     QVERIFY2(order.isEmpty(), qPrintable(order));
     QCOMPARE(emu.requests(2, 1, packet::FirmwarePort).size(), run.ticks);
-    const QByteArray payload = storedPayload(emu);
+    const QByteArray payload = fwfixture::storedPayload(emu, Device);
     QVERIFY2(payload == paddedPayload(file, stored),
              qPrintable(QStringLiteral("the device keeps %1 bytes, not the file's first %2 packets")
                             .arg(payload.size())
@@ -367,7 +362,7 @@ void TestFirmwareOps::earlierExchangeLeavesNoRuleBehind()
     QCOMPARE(run.ticks, 4 + 3);
     QCOMPARE(gaveUp.size(), 0);
     QVERIFY2(!link.strict(), "the upload hands no strict mode on");
-    QCOMPARE(storedPayload(emu), paddedPayload(file, 4));
+    QCOMPARE(fwfixture::storedPayload(emu, Device), paddedPayload(file, 4));
 }
 
 QTEST_GUILESS_MAIN(TestFirmwareOps)

@@ -22,6 +22,7 @@
 #include "emulator/client/emulatorprocess.h"
 #include "exchange/devicelink.h"
 #include "exchange/firmwareops.h"
+#include "firmware/emulatedfirmware.h"
 #include "firmware/firmwarefixture.h"
 #include "support/dialogwatch.h"
 #include "support/fifoguard.h"
@@ -72,6 +73,7 @@ private:
         if (!qobject_cast<InfoMessage *>(d) && !qobject_cast<QFileDialog *>(d) && !qobject_cast<Password *>(d) &&
             !qobject_cast<BadPasw *>(d))
             return;
+        markAnswered(d);
         // Whatever happens, none of the upload's questions waits for ever.
         QTimer::singleShot(5000, d, [d] {
             if (d->isVisible())
@@ -118,21 +120,9 @@ bool startFirmware(MainWindow &w)
     return w.Firmware();
 }
 
-QString errorText(MainWindow &w)
-{
-    MessageErr *error = MainWindowTestAccess::mainError(w);
-    return error->isVisible() ? error->textLabelMeEr->text() : QString();
-}
-
 FirmwareUpload *uploadOf(MainWindow &w)
 {
     return w.findChild<FirmwareUpload *>(QStringLiteral("firmwareUpload"));
-}
-
-QByteArray storedPayload(EmulatorProcess &emu)
-{
-    const QString reply = emu.command(QStringLiteral("fwpayload ") + Device, 20000);
-    return reply.startsWith(QLatin1String("ok")) ? QByteArray::fromHex(reply.mid(3).toLatin1()) : QByteArray("?");
 }
 
 QString stoppedText()
@@ -176,6 +166,7 @@ private:
 
     QTemporaryDir m_dir;
     std::unique_ptr<EmulatorProcess> m_emu;
+    UnexpectedDialogGuard dialogGuard;
 };
 
 void TestFirmwareWindow::initTestCase()
@@ -187,12 +178,14 @@ void TestFirmwareWindow::initTestCase()
 
 void TestFirmwareWindow::init()
 {
+    dialogGuard.start();
     m_emu = std::make_unique<EmulatorProcess>();
     QVERIFY2(m_emu->start({Device}), qPrintable(m_emu->errorString()));
 }
 
 void TestFirmwareWindow::cleanup()
 {
+    dialogGuard.stop();
     m_emu.reset();
 }
 
@@ -256,17 +249,19 @@ void TestFirmwareWindow::uploadsWholeFile()
 
     FirmwareUpload *upload = uploadOf(w);
     QTRY_VERIFY_WITH_TIMEOUT(!upload->pumping(), 60000);
-    QVERIFY2(visibleWidget<InfoMes2>(QStringLiteral("imse")),
-             qPrintable(QStringLiteral("ended at packet %1 with \"%2\"").arg(upload->packetIndex()).arg(errorText(w))));
+    QVERIFY2(
+        visibleWidget<InfoMes2>(QStringLiteral("imse")),
+        qPrintable(QStringLiteral("ended at packet %1 with \"%2\"").arg(upload->packetIndex()).arg(mainErrorText(w))));
     QCOMPARE(
         visibleWidget<InfoMes2>(QStringLiteral("imse"))->textLabelIM->text(),
         QStringLiteral("<font color=\"#0000aa\">New firware was uploaded.<br>Please wait for Tarv's restart.</font>"));
     QVERIFY2(!visibleWidget<Writing>(QStringLiteral("Wri")), "the progress dialog goes when the upload is done");
-    QCOMPARE(errorText(w), QString());
+    QCOMPARE(mainErrorText(w), QString());
 
     QByteArray expected = bytes.mid(12);
     expected.append(QByteArray(packets * 1024 - expected.size(), '\0'));
-    QVERIFY2(storedPayload(*m_emu) == expected, "the device keeps the file's payload, byte for byte");
+    QVERIFY2(fwfixture::storedPayload(*m_emu, Device) == expected,
+             "the device keeps the file's payload, byte for byte");
     QCOMPARE(m_emu->status(Device).value(QStringLiteral("firmware")).toString(), QStringLiteral("2.7.19"));
     for (const RecordedDatagram &d : m_emu->record())
         QVERIFY2(d.destination.toString() == Device, "nothing of an upload is broadcast");
@@ -326,7 +321,7 @@ void TestFirmwareWindow::nothingSentBeforeTheLogin()
     connectTo(w);
     Answerer answerer(&a);
     QVERIFY(startFirmware(w));
-    QCOMPARE(errorText(w), message.contains(QLatin1String("%1")) ? message.arg(a.file) : message);
+    QCOMPARE(mainErrorText(w), message.contains(QLatin1String("%1")) ? message.arg(a.file) : message);
     QCOMPARE(a.passwordAsked, passwordAsked);
     QVERIFY(!visibleWidget<Writing>(QStringLiteral("Wri")));
     QTest::qWait(50);
@@ -371,7 +366,7 @@ void TestFirmwareWindow::loginAnswers()
         QVERIFY(m_emu->command(setup).startsWith(QLatin1String("ok")));
     Answerer answerer(&a);
     QVERIFY(startFirmware(w));
-    QCOMPARE(errorText(w), message);
+    QCOMPARE(mainErrorText(w), message);
     if (recovery) {
         QCOMPARE(a.recoverySerial, QStringLiteral("544152000002"));
         QCOMPARE(a.recoveryKey, m_emu->status(Device).value(QStringLiteral("keyCode")).toString().toUpper());
@@ -436,7 +431,7 @@ void TestFirmwareWindow::pumpEnds()
     QElapsedTimer clock;
     clock.start();
     QTRY_VERIFY_WITH_TIMEOUT(!upload->pumping(), 20000);
-    QCOMPARE(errorText(w), message);
+    QCOMPARE(mainErrorText(w), message);
     QVERIFY2(!visibleWidget<Writing>(QStringLiteral("Wri")), "the progress dialog closes however the pump ends");
     if (strict)
         QVERIFY2(clock.elapsed() >= 51 * 100, "one silent tick never ends the pump");
@@ -466,7 +461,7 @@ void TestFirmwareWindow::cancelByClosingTheProgressDialog()
     // Ticks run on this thread: none is half-way while the dialog closes.
     const qint64 closedAt = EmulatorProcess::monotonicMs();
     writing->close();
-    QTRY_COMPARE_WITH_TIMEOUT(errorText(w), QStringLiteral("Uploading was canceled by user."), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(mainErrorText(w), QStringLiteral("Uploading was canceled by user."), 1000);
     QVERIFY(!upload->pumping());
     QVERIFY2(!writing, "the closed progress dialog is deleted");
     QTest::qWait(400);
@@ -515,12 +510,14 @@ void TestFirmwareWindow::missesDoNotEndThePump()
     QVERIFY(startFirmware(w));
     FirmwareUpload *upload = uploadOf(w);
     QTRY_VERIFY_WITH_TIMEOUT(!upload->pumping(), 15000);
-    QVERIFY2(visibleWidget<InfoMes2>(QStringLiteral("imse")),
-             qPrintable(QStringLiteral("ended at packet %1 with \"%2\"").arg(upload->packetIndex()).arg(errorText(w))));
-    QCOMPARE(errorText(w), QString());
+    QVERIFY2(
+        visibleWidget<InfoMes2>(QStringLiteral("imse")),
+        qPrintable(QStringLiteral("ended at packet %1 with \"%2\"").arg(upload->packetIndex()).arg(mainErrorText(w))));
+    QCOMPARE(mainErrorText(w), QString());
     QByteArray expected = bytes.mid(12);
     expected.append(QByteArray(8 * 1024 - expected.size(), '\0'));
-    QVERIFY2(storedPayload(*m_emu) == expected, "the device keeps the file's payload, byte for byte");
+    QVERIFY2(fwfixture::storedPayload(*m_emu, Device) == expected,
+             "the device keeps the file's payload, byte for byte");
 }
 
 void TestFirmwareWindow::commandsDuringTheUpload_data()
@@ -573,7 +570,7 @@ void TestFirmwareWindow::commandsDuringTheUpload()
     if (!stops) {
         QTRY_VERIFY_WITH_TIMEOUT(visibleWidget<InfoMes2>(QStringLiteral("imse")), 10000);
         QCOMPARE(stoppedText(), QString());
-        QCOMPARE(errorText(w), QString());
+        QCOMPARE(mainErrorText(w), QString());
         return;
     }
     QVERIFY(!upload->pumping());
@@ -596,7 +593,7 @@ void TestFirmwareWindow::fifoIsNotOpened()
     Answerer answerer(&a);
     QVERIFY(startFirmware(w));
     QVERIFY2(!fifo.blocked(), "the window waited in open() on a FIFO");
-    QCOMPARE(errorText(w), QStringLiteral("File %1\ncan't be read.").arg(a.file));
+    QCOMPARE(mainErrorText(w), QStringLiteral("File %1\ncan't be read.").arg(a.file));
     QVERIFY(!a.passwordAsked);
     QTest::qWait(50);
     QVERIFY2(m_emu->record().isEmpty(), "nothing goes to the device");
@@ -610,7 +607,7 @@ void TestFirmwareWindow::broadcastDeviceIsRefused()
     MainWindowTestAccess::setCurrentIP(w, 0xFFFFFFFFu); // what a typed 255.255.255.255 or a change of address leaves
     Answerer answerer(&a);
     QVERIFY(startFirmware(w));
-    QCOMPARE(errorText(w), QStringLiteral("You entered wrong IP address."));
+    QCOMPARE(mainErrorText(w), QStringLiteral("You entered wrong IP address."));
     QVERIFY2(a.dialogCaption.isEmpty() && !a.passwordAsked, "refused before the file is asked for");
     QTest::qWait(100);
     QVERIFY2(m_emu->record().isEmpty(), "nothing is sent");

@@ -17,6 +17,7 @@
 
 #include "link/devicepacket.h"
 #include "link/devicesocket.h"
+#include "support/iproute.h"
 
 namespace
 {
@@ -29,13 +30,6 @@ bool broadcastStaysHere()
     ip.start(QStringLiteral("ip"), {QStringLiteral("route"), QStringLiteral("get"), QStringLiteral("255.255.255.255")});
     ip.waitForFinished(5000);
     return QString::fromLatin1(ip.readAllStandardOutput()).contains(QLatin1String(" dev lo "));
-}
-
-bool ipRoute(const QStringList &arguments)
-{
-    QProcess ip;
-    ip.start(QStringLiteral("ip"), QStringList{QStringLiteral("route")} + arguments);
-    return ip.waitForFinished(5000) && ip.exitStatus() == QProcess::NormalExit && ip.exitCode() == 0;
 }
 
 // A plain socket bound to `from` that sends one datagram to the tool's port;

@@ -31,12 +31,6 @@ void changeAddressTo(const QString &address)
     });
 }
 
-QString errorText(MainWindow &w)
-{
-    MessageErr *error = Access::mainError(w);
-    return error->isVisible() ? error->textLabelMeEr->text() : QString();
-}
-
 bool ok(EmulatorProcess &emu, const QString &command)
 {
     return emu.command(command).startsWith(QLatin1String("ok"));
@@ -49,6 +43,7 @@ class TestCurrentDevice : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup() { dialogGuard.stop(); }
     void typedBroadcastReachesNoDevice_data();
     void typedBroadcastReachesNoDevice();
     void recoveryShowsTheCurrentDevicesSerial_data();
@@ -60,6 +55,7 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
+    UnexpectedDialogGuard dialogGuard;
 };
 
 void TestCurrentDevice::initTestCase()
@@ -70,6 +66,7 @@ void TestCurrentDevice::initTestCase()
 
 void TestCurrentDevice::init()
 {
+    dialogGuard.start();
     QVERIFY(!enterTestFolder(m_dir).isEmpty());
 }
 
@@ -98,7 +95,7 @@ void TestCurrentDevice::typedBroadcastReachesNoDevice()
 
     // The probe and the defaults refuse it where the user asked for them.
     QVERIFY(w.ConnectToIP());
-    QCOMPARE(errorText(w), QStringLiteral("You entered wrong IP address."));
+    QCOMPARE(mainErrorText(w), QStringLiteral("You entered wrong IP address."));
     QVERIFY(Access::tableMode(w));
     QVERIFY(ui.deviceButtonsEnabled(false));
     Access::mainError(w)->hide();
@@ -115,7 +112,7 @@ void TestCurrentDevice::typedBroadcastReachesNoDevice()
     watch.start(10);
     QVERIFY(!w.DafaultSet());
     QVERIFY2(!passwordAsked, "nothing to ask a password for");
-    QCOMPARE(errorText(w), QStringLiteral("You entered wrong IP address."));
+    QCOMPARE(mainErrorText(w), QStringLiteral("You entered wrong IP address."));
 
     // Long enough for a first on-line check to have gone out.
     QTest::qWait(1300);

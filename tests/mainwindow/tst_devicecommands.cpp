@@ -26,12 +26,6 @@ namespace
 {
 using Access = MainWindowTestAccess;
 
-QString errorText(MainWindow &w)
-{
-    MessageErr *error = Access::mainError(w);
-    return error->isVisible() ? error->textLabelMeEr->text() : QString();
-}
-
 bool rescanPending(MainWindow &w, exch::PacketSlot slot)
 {
     return Access::link(w).packetTimerRunning(slot);
@@ -44,6 +38,7 @@ class TestDeviceCommands : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup() { dialogGuard.stop(); }
     void defaultsThenRescan();
     void defaultsFailures_data();
     void defaultsFailures();
@@ -58,6 +53,7 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
+    UnexpectedDialogGuard dialogGuard;
 };
 
 void TestDeviceCommands::initTestCase()
@@ -68,6 +64,7 @@ void TestDeviceCommands::initTestCase()
 
 void TestDeviceCommands::init()
 {
+    dialogGuard.start();
     QVERIFY(!enterTestFolder(m_dir).isEmpty());
 }
 
@@ -157,7 +154,7 @@ void TestDeviceCommands::defaultsFailures()
         return;
     }
     QVERIFY(!done);
-    QCOMPARE(errorText(w), message);
+    QCOMPARE(mainErrorText(w), message);
     QVERIFY(!rescanPending(w, exch::PacketSlot::DefaultsRescan));
 }
 
@@ -173,7 +170,7 @@ void TestDeviceCommands::wrongPasswordsBlockThenRecover()
     for (int i = 0; i < 3; ++i) {
         answerPassword(QStringLiteral("wrong"));
         QVERIFY(!w.DafaultSet());
-        QCOMPARE(errorText(w), QStringLiteral("You entered incorrect password.\nAccess denied."));
+        QCOMPARE(mainErrorText(w), QStringLiteral("You entered incorrect password.\nAccess denied."));
         Access::mainError(w)->hide();
     }
     const QJsonObject blocked = emu.status(QStringLiteral("127.0.0.2"));
@@ -228,7 +225,7 @@ void TestDeviceCommands::blockedInPlaceOfChallengeOpensRecovery()
     QCOMPARE(shownKey, QStringLiteral("A00102030405060708090A0B0C0D0E0F"));
     QVERIFY2(emu.requests(1, 8).isEmpty(), "no digest goes to a device that answered blocked");
     QVERIFY2(emu.requests(2, 7).isEmpty(), "Cancel sends no recovery");
-    QCOMPARE(errorText(w), QString());
+    QCOMPARE(mainErrorText(w), QString());
 }
 
 void TestDeviceCommands::ticksWaitWhileAskingPassword()

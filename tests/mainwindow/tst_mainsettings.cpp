@@ -31,6 +31,7 @@ class TestMainSettings : public QObject
     Q_OBJECT
 private slots:
     void init();
+    void cleanup() { dialogGuard.stop(); }
     void settingsStartAndStopBackgroundTimer();
     void monitoringSwitchedOnTwiceRunsOneTimer();
     void cancelledPreferencesChangeNothing();
@@ -42,10 +43,12 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
+    UnexpectedDialogGuard dialogGuard;
 };
 
 void TestMainSettings::init()
 {
+    dialogGuard.start();
     QVERIFY(!enterTestFolder(m_dir).isEmpty());
 }
 

@@ -46,6 +46,7 @@ class TestMainWindow : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup() { dialogGuard.stop(); }
     void startsIdle();
     void onlineCheck();
     void onlineCheckIgnoresOtherSenders();
@@ -61,6 +62,7 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
+    UnexpectedDialogGuard dialogGuard;
 };
 
 void TestMainWindow::initTestCase()
@@ -71,6 +73,7 @@ void TestMainWindow::initTestCase()
 
 void TestMainWindow::init()
 {
+    dialogGuard.start();
     // Every test starts in an empty folder: the window writes its own settings.
     QVERIFY(!enterTestFolder(m_dir).isEmpty());
 }

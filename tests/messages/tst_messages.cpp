@@ -55,6 +55,7 @@ class TestMessages : public QObject
     Q_OBJECT
 private slots:
     void cleanup();
+    void init() { dialogGuard.start(); }
     void formContents_data();
     void formContents();
     void labels();
@@ -72,10 +73,14 @@ private slots:
     void passwordExec();
     void infoMes2RichText();
     void tarvAbout();
+
+private:
+    UnexpectedDialogGuard dialogGuard;
 };
 
 void TestMessages::cleanup()
 {
+    dialogGuard.stop();
     // No test may leave a window up for the next one.
     for (QWidget *w : QApplication::topLevelWidgets())
         w->close();

@@ -17,6 +17,8 @@
 #include "monitor/monitor.h"
 #include "monitor/pathlabel.h"
 #include "monitor/signalbar.h"
+#include "support/dialogwatch.h"
+#include "support/testfiles.h"
 
 namespace off = monrec::off;
 
@@ -88,12 +90,6 @@ QString errorText(const Monitor &m)
     return label ? label->text() : QString();
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The colour painted at a point of a bar frame, as the user sees it.
 QColor pixel(SignalBar *bar, const QPoint &at)
 {
@@ -106,6 +102,8 @@ class TestMonitor : public QObject
     Q_OBJECT
 
 private slots:
+    void init() { dialogGuard.start(); }
+    void cleanup() { dialogGuard.stop(); }
     void formAsBuilt();
     void everyLabelShowsItsField();
     void recordTexts_data();
@@ -130,6 +128,7 @@ private slots:
 
 private:
     QTemporaryDir dir;
+    UnexpectedDialogGuard dialogGuard;
 };
 
 void TestMonitor::formAsBuilt()
@@ -474,7 +473,7 @@ void TestMonitor::logsLiveRecordsOnly()
     Buffer second(Another, 7210, 2);
     second.setByte(off::WlanStatus, 5);
     m.showmon(second.data(), 10, QString());
-    const QByteArray written = readFile(log);
+    const QByteArray written = fileBytes(log);
     QCOMPARE(written.size(), 256);
     QVERIFY2(written.left(124) == first.bytes.left(124) && written.mid(128, 124) == second.bytes.left(124),
              "bytes 0..123 of each record, in the order shown");
@@ -487,7 +486,7 @@ void TestMonitor::logsLiveRecordsOnly()
     m.showmon(second.data(), 10, QString());
     m.SetBehaviour(log, 1, 0, true);
     m.showmon(second.data(), 10, QString());
-    QVERIFY2(readFile(log).size() == 256, "nothing is logged without the setting, nor while replaying");
+    QVERIFY2(fileBytes(log).size() == 256, "nothing is logged without the setting, nor while replaying");
     QCOMPARE(labelText(m, "textLabelMWFileR"), log);
 }
 
@@ -508,7 +507,7 @@ void TestMonitor::refusedLogSaysSoOnce()
     m.errorDialog()->hide();
     m.showmon(b.data(), 10, QString());
     QVERIFY2(!m.errorDialog()->isVisible(), "not again at every refresh");
-    QCOMPARE(readFile(log), QByteArray(88, 's'));
+    QCOMPARE(fileBytes(log), QByteArray(88, 's'));
 }
 
 void TestMonitor::replayShowsOnlyLoggedBytes()

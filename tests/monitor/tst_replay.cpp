@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "monitorwire/monitorwirefixture.h"
+#include "support/dialogwatch.h"
 
 using namespace wire;
 
@@ -50,6 +51,7 @@ class TestReplay : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup() { dialogGuard.stop(); }
     void monitorOpensBesideTheControls();
     void keysPageFromEitherWindow();
     void closingStopsAuto();
@@ -60,6 +62,7 @@ private:
 
     QTemporaryDir m_dir;
     QString m_folder;
+    UnexpectedDialogGuard dialogGuard;
 };
 
 void TestReplay::initTestCase()
@@ -71,6 +74,7 @@ void TestReplay::initTestCase()
 
 void TestReplay::init()
 {
+    dialogGuard.start();
     m_folder = enterTestFolder(m_dir);
     QVERIFY(!m_folder.isEmpty());
     QVERIFY(writeSettings({}));

@@ -12,6 +12,7 @@
 #include "monitor/core/monitorlog.h"
 #include "monitor/core/monitorrecord.h"
 #include "support/fifoguard.h"
+#include "support/testfiles.h"
 
 namespace
 {
@@ -28,11 +29,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 } // namespace
 
 class TestMonitorLog : public QObject
@@ -84,12 +80,12 @@ void TestMonitorLog::appendCreatesAndGrows()
     QString error;
     QVERIFY2(monlog::appendRecord(log, numbered(1), &error), qPrintable(error));
     QVERIFY2(monlog::appendRecord(log, numbered(2), &error), qPrintable(error));
-    QCOMPARE(readFile(log), numbered(1) + numbered(2));
+    QCOMPARE(fileBytes(log), numbered(1) + numbered(2));
 
     const QString empty = path(QStringLiteral("empty.log"));
     writeFile(empty, QByteArray());
     QVERIFY2(monlog::appendRecord(empty, numbered(3), &error), "an empty file becomes a log");
-    QCOMPARE(readFile(empty), numbered(3));
+    QCOMPARE(fileBytes(empty), numbered(3));
 
     QVERIFY2(!monlog::appendRecord(log, QByteArray(127, 'x'), &error), "only whole records are written");
     QCOMPARE(QFileInfo(log).size(), qint64(256));
@@ -152,7 +148,7 @@ void TestMonitorLog::appendRefuses()
     QVERIFY2(error.startsWith(QStringLiteral("File ") + target + QLatin1Char('\n')) && error.endsWith(message),
              qPrintable(error));
     if (!before.isEmpty())
-        QVERIFY2(readFile(target) == before, "a refused file keeps every byte");
+        QVERIFY2(fileBytes(target) == before, "a refused file keeps every byte");
     QVERIFY2(!QFileInfo::exists(path(QStringLiteral("elsewhere.log"))), "a link never creates its target");
 }
 
@@ -174,7 +170,7 @@ void TestMonitorLog::fullDiskLeavesWholeRecords()
 
     QVERIFY2(!written, "a write that did not take the whole record fails");
     QCOMPARE(error, QStringLiteral("File %1\ncan't be written.").arg(log));
-    QVERIFY2(readFile(log) == numbered(1) + numbered(2), "the log keeps its records and no part of the new one");
+    QVERIFY2(fileBytes(log) == numbered(1) + numbered(2), "the log keeps its records and no part of the new one");
 }
 
 void TestMonitorLog::recordCounts_data()

@@ -128,11 +128,6 @@ inline QString errorText(MessageErr *error)
     return error && error->isVisible() ? error->textLabelMeEr->text() : QString();
 }
 
-inline QString mainErrorText(MainWindow &w)
-{
-    return errorText(Access::mainError(w));
-}
-
 inline QString label(const Monitor &m, const char *name)
 {
     const QLabel *l = m.findChild<QLabel *>(QLatin1String(name));

@@ -12,6 +12,8 @@
 
 #include "dialogs/log.h"
 #include "monitorwirefixture.h"
+#include "support/dialogwatch.h"
+#include "support/logtime.h"
 
 using namespace wire;
 
@@ -29,21 +31,6 @@ quint32 entryTime(int i)
 QString entryText(int i)
 {
     return QStringLiteral("entry %1 of the log").arg(i);
-}
-
-// The viewer's time text: the exact calendar from 1900 in UTC, one hour on
-// for "Europe"; running time as days and a time of day.
-QString expectedTime(quint32 t, int zone)
-{
-    if (t > 63114788u) {
-        const QDateTime epoch(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC);
-        return epoch.addSecs(qint64(t) + 3600 * zone).toString(QStringLiteral("d. M. yyyy  h:mm:ss"));
-    }
-    return QStringLiteral("Sys time: %1 days + %2:%3:%4")
-        .arg(t / 86400)
-        .arg(t % 86400 / 3600)
-        .arg(t % 3600 / 60, 2, 10, QLatin1Char('0'))
-        .arg(t % 60, 2, 10, QLatin1Char('0'));
 }
 
 QList<LOG *> viewers(const Monitor &m)
@@ -77,7 +64,7 @@ QStringList expectedRows(int count, int zone)
     std::sort(order.begin(), order.end(), [](int a, int b) { return entryTime(a) < entryTime(b); });
     QStringList out;
     for (int i : order)
-        out << expectedTime(entryTime(i), zone) + QStringLiteral(" | ") + entryText(i);
+        out << expectedLogTime(entryTime(i), zone) + QStringLiteral(" | ") + entryText(i);
     return out;
 }
 } // namespace
@@ -104,6 +91,7 @@ private:
 
     QTemporaryDir m_dir;
     std::unique_ptr<EmulatorProcess> m_emu;
+    UnexpectedDialogGuard dialogGuard;
 };
 
 void TestMonitorLogs::initTestCase()
@@ -114,6 +102,7 @@ void TestMonitorLogs::initTestCase()
 
 void TestMonitorLogs::init()
 {
+    dialogGuard.start();
     QVERIFY(!enterTestFolder(m_dir).isEmpty());
     QVERIFY(writeSettings({}));
     m_emu = std::make_unique<EmulatorProcess>();
@@ -122,6 +111,7 @@ void TestMonitorLogs::init()
 
 void TestMonitorLogs::cleanup()
 {
+    dialogGuard.stop();
     m_emu.reset();
 }
 
@@ -147,10 +137,10 @@ void TestMonitorLogs::fillLog(const QString &kind, int count)
 void TestMonitorLogs::timeTextsAreExact()
 {
     // Worked out apart from any code of the tool.
-    QCOMPARE(expectedTime(entryTime(1), 0), QStringLiteral("18. 1. 2020  1:02:03"));
-    QCOMPARE(expectedTime(entryTime(1), 1), QStringLiteral("18. 1. 2020  2:02:03"));
-    QCOMPARE(expectedTime(entryTime(41), 0), QStringLiteral("29. 11. 2021  18:24:03"));
-    QCOMPARE(expectedTime(entryTime(40), 1), QStringLiteral("Sys time: 40 days + 16:40:41"));
+    QCOMPARE(expectedLogTime(entryTime(1), 0), QStringLiteral("18. 1. 2020  1:02:03"));
+    QCOMPARE(expectedLogTime(entryTime(1), 1), QStringLiteral("18. 1. 2020  2:02:03"));
+    QCOMPARE(expectedLogTime(entryTime(41), 0), QStringLiteral("29. 11. 2021  18:24:03"));
+    QCOMPARE(expectedLogTime(entryTime(40), 1), QStringLiteral("Sys time: 40 days + 16:40:41"));
 }
 
 void TestMonitorLogs::everyEntryInBothZones_data()

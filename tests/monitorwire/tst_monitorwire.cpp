@@ -15,6 +15,7 @@
 #include "dialogs/preferences.h"
 #include "monitor/core/ratemeter.h"
 #include "monitorwirefixture.h"
+#include "support/dialogwatch.h"
 
 using namespace wire;
 
@@ -63,6 +64,7 @@ class TestMonitorWire : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup() { dialogGuard.stop(); }
     void liveThenReplay();
     void firstRateUsesThisSessionsInterval();
     void changedIntervalForTicksAndRates();
@@ -93,6 +95,7 @@ private slots:
 private:
     QTemporaryDir m_dir;
     QString m_folder;
+    UnexpectedDialogGuard dialogGuard;
 };
 
 void TestMonitorWire::initTestCase()
@@ -103,6 +106,7 @@ void TestMonitorWire::initTestCase()
 
 void TestMonitorWire::init()
 {
+    dialogGuard.start();
     m_folder = enterTestFolder(m_dir);
     QVERIFY(!m_folder.isEmpty());
 }

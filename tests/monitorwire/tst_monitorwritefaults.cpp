@@ -7,6 +7,7 @@
 
 #include "dialogs/preferences.h"
 #include "monitorwirefixture.h"
+#include "support/dialogwatch.h"
 #include "support/writefaults.h"
 
 using namespace wire;
@@ -38,6 +39,7 @@ class TestMonitorWriteFaults : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup() { dialogGuard.stop(); }
     void liveLogging_data() { writefaults::Place::addRows(); }
     void liveLogging();
     void backgroundLogging_data();
@@ -45,6 +47,7 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
+    UnexpectedDialogGuard dialogGuard;
 };
 
 void TestMonitorWriteFaults::initTestCase()
@@ -55,6 +58,7 @@ void TestMonitorWriteFaults::initTestCase()
 
 void TestMonitorWriteFaults::init()
 {
+    dialogGuard.start();
     QVERIFY(!enterTestFolder(m_dir).isEmpty());
 }
 

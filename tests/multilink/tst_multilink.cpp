@@ -17,6 +17,8 @@
 #include "exchange/mainsearch.h"
 #include "link/devicepacket.h"
 #include "link/devicesocket.h"
+#include "support/dialogwatch.h"
+#include "support/iproute.h"
 #include "support/mainwindowaccess.h"
 #include "support/testfiles.h"
 
@@ -25,13 +27,6 @@ namespace
 QStringList fromEnvironment(const char *name)
 {
     return QString::fromLocal8Bit(qgetenv(name)).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
-
-bool ipRoute(const QStringList &arguments)
-{
-    QProcess ip;
-    ip.start(QStringLiteral("ip"), QStringList{QStringLiteral("route")} + arguments);
-    return ip.waitForFinished(5000) && ip.exitStatus() == QProcess::NormalExit && ip.exitCode() == 0;
 }
 
 // A route that lasts for one test.
@@ -75,6 +70,7 @@ class TestMultiLink : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup() { dialogGuard.stop(); }
     void searchReachesEveryLink_data();
     void searchReachesEveryLink();
     void scanListsEveryLinksDevices();
@@ -83,6 +79,7 @@ private:
     QStringList m_devices;
     QStringList m_records;
     QTemporaryDir m_dir;
+    UnexpectedDialogGuard dialogGuard;
 };
 
 void TestMultiLink::initTestCase()
@@ -109,6 +106,7 @@ void TestMultiLink::initTestCase()
 
 void TestMultiLink::init()
 {
+    dialogGuard.start();
     QVERIFY(!enterTestFolder(m_dir).isEmpty());
 }
 

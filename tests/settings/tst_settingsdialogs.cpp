@@ -109,10 +109,12 @@ private:
     QTemporaryDir *dir = nullptr;
     QString folder;
     QString settingsPath;
+    UnexpectedDialogGuard dialogGuard;
 };
 
 void TestSettingsDialogs::init()
 {
+    dialogGuard.start();
     dir = new QTemporaryDir;
     QVERIFY(dir->isValid());
     folder = dir->path();
@@ -121,6 +123,7 @@ void TestSettingsDialogs::init()
 
 void TestSettingsDialogs::cleanup()
 {
+    dialogGuard.stop();
     delete dir;
     dir = nullptr;
 }

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPointer>
+#include <QString>
 #include <QStringList>
 #include <QTest>
 #include <QThread>
@@ -16,40 +17,13 @@
 #include <memory>
 
 // A dialog a helper below acts on is expected: UnexpectedDialogGuard leaves
-// it alone.
-inline void markAnswered(QWidget *widget)
-{
-    if (QWidget *window = widget ? widget->window() : nullptr)
-        window->setProperty("tarvTestAnswered", true);
-}
+// it alone. A test that answers a dialog its own way marks it with this.
+void markAnswered(QWidget *widget);
 
 // Acts on the next modal dialog that comes up, so a test can drive an exec()
 // it starts itself. A dialog still open at the deadline is rejected, so exec()
 // always returns and the test fails on its result instead of hanging.
-inline void onNextModal(const std::function<void(QDialog *)> &action, int deadlineMs = 5000)
-{
-    auto *poll = new QTimer;
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    QObject::connect(poll, &QTimer::timeout, [=]() {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (dialog && dialog->isVisible()) {
-            poll->stop();
-            poll->deleteLater();
-            QPointer<QDialog> guard(dialog);
-            markAnswered(dialog);
-            action(dialog);
-            QTimer::singleShot(deadlineMs, [guard]() {
-                if (guard && guard->isVisible())
-                    guard->reject();
-            });
-        } else if (clock->elapsed() > deadlineMs) {
-            poll->stop();
-            poll->deleteLater();
-        }
-    });
-    poll->start(10);
-}
+void onNextModal(const std::function<void(QDialog *)> &action, int deadlineMs = 5000);
 
 // Acts on the widget of type T named `name` as soon as it is visible, so a
 // test can answer a dialog that the code under test runs with exec(). A
@@ -97,16 +71,8 @@ template <typename T> T *visibleWidget(const QString &name)
 }
 
 // Answers a file dialog with path as if the user had typed it and pressed
-// Enter. selectFile() alone races with the dialog's folder loading and does
-// not fill the name field while that has the focus, so the field gets the
-// whole path as well.
-inline void chooseFile(QFileDialog *files, const QString &path)
-{
-    files->selectFile(path);
-    if (auto *edit = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-        edit->setText(path);
-    static_cast<QDialog *>(files)->accept(); // QFileDialog::accept is protected
-}
+// Enter.
+void chooseFile(QFileDialog *files, const QString &path);
 
 // Fails the running test at once when a modal dialog that no helper above
 // answers holds an exec() open, and rejects it, so an unexpected question
@@ -119,51 +85,18 @@ class UnexpectedDialogGuard
 public:
     using Report = std::function<void(const QString &)>;
 
-    explicit UnexpectedDialogGuard(Report onUnexpected = failRunningTest, int grace = 2000)
-        : report(std::move(onUnexpected)), graceMs(grace)
-    {
-        QObject::connect(&poll, &QTimer::timeout, [this] { check(); });
-    }
+    explicit UnexpectedDialogGuard(Report onUnexpected = failRunningTest, int grace = 2000);
 
-    void start()
-    {
-        baseLevel = QThread::currentThread()->loopLevel();
-        seen = nullptr;
-        poll.start(50);
-    }
+    void start();
     void stop() { poll.stop(); }
 
     // Where a test lets it fail: the dialogs it reported.
     const QStringList &reported() const { return reports; }
 
-    static void failRunningTest(const QString &what) { QTest::qFail(qPrintable(what), __FILE__, __LINE__); }
+    static void failRunningTest(const QString &what);
 
 private:
-    void check()
-    {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        const bool waiting = dialog && dialog->isVisible() && !dialog->property("tarvTestAnswered").toBool() &&
-                             QThread::currentThread()->loopLevel() > baseLevel;
-        if (!waiting) {
-            seen = nullptr;
-            return;
-        }
-        if (seen != dialog) {
-            seen = dialog;
-            clock.start();
-            return;
-        }
-        if (clock.elapsed() < graceMs)
-            return;
-        const QString what =
-            QStringLiteral("unexpected dialog %1 \"%2\" (%3) waited %4 ms; rejected")
-                .arg(QLatin1String(dialog->metaObject()->className()), dialog->objectName(), dialog->windowTitle())
-                .arg(clock.elapsed());
-        reports << what;
-        seen = nullptr;
-        dialog->reject();
-        report(what);
-    }
+    void check();
 
     Report report;
     int graceMs;

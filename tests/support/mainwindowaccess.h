@@ -11,11 +11,11 @@
 #include <cstdint>
 
 #include "app/mainwindow.h"
+#include "dialogs/messageerr.h"
 #include "monitor/monitor.h"
 
 class DeviceLink;
 class IPtable;
-class MessageErr;
 
 // What tests may look at inside the main window beyond its widgets (which
 // they find by object name): the link it talks through and its working
@@ -59,6 +59,13 @@ public:
     // A change of address as the dialog's OK sends it.
     static void sendNewIP(MainWindow &w, std::uint32_t ip) { w.SendNewIP(ip); }
 };
+
+// The text of the main window's error box while it shows, or empty.
+inline QString mainErrorText(const MainWindow &w)
+{
+    const MessageErr *box = MainWindowTestAccess::mainError(w);
+    return box->isVisible() ? box->textLabelMeEr->text() : QString();
+}
 
 // The main window's widgets that tests drive, found by their object names.
 struct MainWindowWidgets

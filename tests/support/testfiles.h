@@ -5,23 +5,16 @@
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // Files for tests: whole-file reads and writes, the area's fixtures and a
 // working folder of each test's own.
 
-inline QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+// The whole file, or an empty array when it cannot be read.
+QByteArray fileBytes(const QString &path);
 
 // Creates or replaces path with exactly data.
-inline bool putFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
-}
+bool putFile(const QString &path, const QByteArray &data);
 
 #ifdef TARV_FIXTURES
 // A fixture of the test area (TARV_FIXTURES is its fixtures folder).
@@ -41,11 +34,4 @@ inline bool copyFixture(const char *name, const QString &to)
 // Makes a folder inside dir named after the running test function and data
 // row, and makes it the working directory, so that each test starts without
 // the files of the others. Returns its path, or an empty string.
-inline QString enterTestFolder(const QTemporaryDir &dir)
-{
-    const QString folder =
-        dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) + QString::fromLatin1(QTest::currentDataTag()));
-    if (!QDir().mkpath(folder) || !QDir::setCurrent(folder))
-        return QString();
-    return folder;
-}
+QString enterTestFolder(const QTemporaryDir &dir);

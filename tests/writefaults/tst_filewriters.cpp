@@ -32,7 +32,10 @@
 #include "dialogs/messageerr.h"
 #include "link/settingsrecord.h"
 #include "monitor/core/monitorlog.h"
+#include "support/dialogwatch.h"
+#include "support/editoraccess.h"
 #include "support/fifoguard.h"
+#include "support/testfiles.h"
 #include "support/writefaults.h"
 
 using writefaults::Fault;
@@ -84,12 +87,6 @@ QByteArray deviceImageBytes()
 {
     static const QByteArray image = deviceImage();
     return image;
-}
-
-QString editorMessage(const TConf &editor)
-{
-    const QList<MessageErr *> boxes = editor.findChildren<MessageErr *>(QStringLiteral("errmes"));
-    return boxes.isEmpty() ? QString() : boxes.last()->textLabelMeEr->text();
 }
 
 // A log of 32 records fills its 4 KiB block: one more record needs a new
@@ -147,7 +144,7 @@ const std::vector<Writer> &writers()
                      [](const QString &path) {
                          const auto editor = openEditor(deviceImageBytes());
                          editor->DoSaveF(path);
-                         const QString message = editorMessage(*editor);
+                         const QString message = lastMessage(*editor);
                          return Outcome{message.isEmpty(), message};
                      },
                      [](Fault) { return QStringLiteral("File %1\n can't be written.\n"); }, true});
@@ -165,12 +162,6 @@ const std::vector<Writer> &writers()
         return w;
     }();
     return all;
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The writer's previous file, made in folder; its path, or an empty string
@@ -321,6 +312,8 @@ class TestFileWriters : public QObject
     Q_OBJECT
 
 private slots:
+    void init() { dialogGuard.start(); }
+    void cleanup() { dialogGuard.stop(); }
     void writersWork_data();
     void writersWork();
     void faultsLeaveThePreviousFile_data();
@@ -331,6 +324,9 @@ private slots:
     void failedStepsLeaveThePreviousFile();
     void fifoIsNeverOpened_data();
     void fifoIsNeverOpened();
+
+private:
+    UnexpectedDialogGuard dialogGuard;
 };
 
 void TestFileWriters::writersWork_data()
