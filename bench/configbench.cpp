@@ -21,7 +21,7 @@
 
 #include "config/tconf.h"
 #include "emulator/client/emulatorprocess.h"
-#include "exchange/configops.h"
+#include "exchange/configtransfer.h"
 #include "exchange/devicelink.h"
 
 namespace

@@ -11,7 +11,7 @@ void tarvFuzzOne(const std::uint8_t *data, std::size_t size)
     const QByteArray bytes = fuzzBytes(data, size);
     SettingsRecord decoded;
     const bool valid = decodeSettingsRecord(bytes, decoded);
-    fuzzCheck(valid == (size >= std::size_t(tconf::MinimumSize)), "valid exactly from 88 bytes on");
+    fuzzCheck(valid == (size >= std::size_t(settingsfile::MinimumSize)), "valid exactly from 88 bytes on");
 
     QByteArray copy = bytes;
     QBuffer buffer(&copy);
@@ -32,10 +32,10 @@ QList<QByteArray> tarvFuzzSeeds()
     SettingsRecord record = SettingsRecord::preferencesDefaults();
     record.bgMonitoring = 1;
     record.saveInterval = 360;
-    for (int i = 0; i < tconf::TableSize; ++i)
+    for (int i = 0; i < settingsfile::TableSize; ++i)
         record.ScanIpTable[i] = static_cast<unsigned char>(i % 4 == 0 ? 192 : i);
     const QByteArray full = encodeSettingsRecord(record);
-    record.logFileName = QString(tconf::MaxNameLength, QLatin1Char('L'));
-    return {encodeSettingsRecord(SettingsRecord::defaultFile()), full, full.left(tconf::MinimumSize + 3),
-            full.left(tconf::MinimumSize - 1), encodeSettingsRecord(record)};
+    record.logFileName = QString(settingsfile::MaxNameLength, QLatin1Char('L'));
+    return {encodeSettingsRecord(SettingsRecord::defaultFile()), full, full.left(settingsfile::MinimumSize + 3),
+            full.left(settingsfile::MinimumSize - 1), encodeSettingsRecord(record)};
 }

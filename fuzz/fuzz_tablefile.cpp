@@ -12,10 +12,10 @@
 void tarvFuzzOne(const std::uint8_t *data, std::size_t size)
 {
     const QString path = fuzzFile(data, size, QStringLiteral("table.dat"));
-    unsigned char table[tconf::TableSize];
+    unsigned char table[settingsfile::TableSize];
     std::memset(table, 0xA5, sizeof table);
     const TableFileStatus status = readScanTableFile(path, table);
-    const bool exact = size == std::size_t(tconf::TableSize);
+    const bool exact = size == std::size_t(settingsfile::TableSize);
     fuzzCheck((status == TableFileStatus::Ok) == exact, "exactly 80 bytes make a table");
     if (exact)
         fuzzCheck(std::memcmp(table, data, sizeof table) == 0, "the table is the file's bytes");
@@ -27,7 +27,7 @@ void tarvFuzzOne(const std::uint8_t *data, std::size_t size)
 QList<QByteArray> tarvFuzzSeeds()
 {
     // Written and read back by the project's own writer.
-    unsigned char table[tconf::TableSize] = {};
+    unsigned char table[settingsfile::TableSize] = {};
     for (int i = 0; i < 4 * 3; i += 4) {
         table[i] = 192;
         table[i + 1] = 168;

@@ -9,7 +9,7 @@
 #include "app/mainwindow.h"
 #include "config/tconf.h"
 #include "dialogs/password.h"
-#include "exchange/configops.h"
+#include "exchange/configtransfer.h"
 #include "link/devicepacket.h"
 
 void MainWindow::Configure()

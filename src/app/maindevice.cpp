@@ -6,7 +6,7 @@
 
 #include "app/mainwindow.h"
 #include "dialogs/outcometexts.h"
-#include "exchange/mainops.h"
+#include "exchange/devicecontrol.h"
 #include "link/addresstext.h"
 
 void MainWindow::setOnlineLabel(Online state)

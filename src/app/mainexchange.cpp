@@ -1,8 +1,8 @@
 // The exchange layer of the main window under its old names: each forwards
 // to the window's DeviceLink or to an operation over it.
 #include "app/mainwindow.h"
-#include "exchange/configops.h"
-#include "exchange/mainsearch.h"
+#include "exchange/configtransfer.h"
+#include "exchange/devicesearch.h"
 #include "link/addresstext.h"
 
 bool MainWindow::SendPacket(const QByteArray &request, std::uint16_t port, exch::PacketSlot slot)

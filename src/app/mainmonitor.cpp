@@ -58,7 +58,7 @@ void MainWindow::liveMonitoringStopped()
 
 QString MainWindow::monitorLogPath() const
 {
-    const QString name = settings.logFileName.isEmpty() ? tconf::defaultLogName() : settings.logFileName;
+    const QString name = settings.logFileName.isEmpty() ? settingsfile::defaultLogName() : settings.logFileName;
     return logFilePath(settingsFolder, name);
 }
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "exchange/devicelink.h"
-#include "exchange/mainsearch.h"
+#include "exchange/devicesearch.h"
 #include "exchange/outcome.h"
 #include "link/settingsrecord.h"
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHostAddress>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QString>
@@ -196,7 +195,6 @@ private:
     char useLogFile = 0;
     char floatingColours = 0;
     int refreshInterval = 0;
-    QHostAddress deviceAddress;
     std::uint32_t deviceAddressValue = 0;
     std::unique_ptr<unsigned char[]> imageBuffer;
     // Holds the password block a store puts into the image.

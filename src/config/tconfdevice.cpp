@@ -11,9 +11,10 @@
 #include "dialogs/outcometexts.h"
 #include "dialogs/password.h"
 #include "exchange/challenge.h"
-#include "exchange/configops.h"
+#include "exchange/configtransfer.h"
 #include "exchange/devicelink.h"
 #include "exchange/logops.h"
+#include "exchange/recovery.h"
 #include "link/addresstext.h"
 #include "link/devicepacket.h"
 
@@ -27,7 +28,6 @@ const QColor Failure = OutcomeTexts::failureColour();
 void TConf::setIPaddr(unsigned long address)
 {
     deviceAddressValue = static_cast<std::uint32_t>(address);
-    deviceAddress = QHostAddress(deviceAddressValue);
     configLink->setDestination(deviceAddressValue);
 }
 

@@ -100,7 +100,7 @@ IPtable::IPtable(QWidget *parent, const QString &name, bool modal, const QString
 void IPtable::languageChange()
 {
     setWindowTitle(tr("IP table for scan"));
-    for (int k = 0; k < tconf::ScanEntries; ++k)
+    for (int k = 0; k < settingsfile::ScanEntries; ++k)
         textLabel[k]->setText(tr("IP %1:").arg(k + 1));
     pushButtonIPAcc->setText(tr("&Accept"));
     pushButtonIPAcc->setShortcut(QKeySequence(tr("Alt+A")));
@@ -126,7 +126,7 @@ bool IPtable::parseIp(const QString &text, unsigned char out[4])
 
 void IPtable::setData(const unsigned char *IPtableaddresses)
 {
-    for (int k = 0; k < tconf::ScanEntries; ++k)
+    for (int k = 0; k < settingsfile::ScanEntries; ++k)
         fields[k]->setText(addressText(IPtableaddresses + 4 * k));
 }
 
@@ -134,8 +134,8 @@ bool IPtable::saveTable(QString name, char mode)
 {
     if (mode != 0 && mode != 1)
         return false;
-    unsigned char table[tconf::TableSize] = {};
-    for (int k = 0; k < tconf::ScanEntries; ++k) {
+    unsigned char table[settingsfile::TableSize] = {};
+    for (int k = 0; k < settingsfile::ScanEntries; ++k) {
         if (!parseIp(fields[k]->text(), table + 4 * k)) {
             fields[k]->setFocus();
             fields[k]->selectAll();
@@ -179,7 +179,7 @@ void IPtable::import()
 
 void IPtable::importFile(const QString &fileName)
 {
-    unsigned char table[tconf::TableSize];
+    unsigned char table[settingsfile::TableSize];
     switch (readScanTableFile(fileName, table)) {
     case TableFileStatus::Ok:
         setData(table);

@@ -47,8 +47,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 public:
-    QLabel *textLabel[tconf::ScanEntries] = {}; // textLabel1 .. textLabel20
-    QLineEdit *fields[tconf::ScanEntries] = {}; // lineEditSecIP, lineEditSecIP_2 .. lineEditSecIP_20
+    QLabel *textLabel[settingsfile::ScanEntries] = {}; // textLabel1 .. textLabel20
+    QLineEdit *fields[settingsfile::ScanEntries] = {}; // lineEditSecIP, lineEditSecIP_2 .. lineEditSecIP_20
     QPushButton *pushButtonIPAcc = nullptr;
     QPushButton *pushButtonIPRej = nullptr;
     QPushButton *pushButtonIPExp = nullptr;

@@ -244,8 +244,8 @@ bool Preferences::checkLogName()
     // The dialog closes right after this message; parented to the dialog's
     // own parent, the message stays on screen once the dialog is gone.
     showError(tr("You entered wrong filename. \nDefault filename is used."), parentWidget() ? parentWidget() : this);
-    settings.logFileName = tconf::defaultLogName();
-    lineEditSE1->setText(tconf::defaultLogName());
+    settings.logFileName = settingsfile::defaultLogName();
+    lineEditSE1->setText(settingsfile::defaultLogName());
     return true;
 }
 

@@ -14,7 +14,7 @@
 #include "link/addresstext.h"
 #include "link/safefile.h"
 
-namespace tconf
+namespace settingsfile
 {
 const QString &fileName()
 {
@@ -27,7 +27,7 @@ const QString &defaultLogName()
     static const QString name = QStringLiteral("monitor.log");
     return name;
 }
-} // namespace tconf
+} // namespace settingsfile
 
 SettingsRecord SettingsRecord::defaultFile()
 {
@@ -43,7 +43,7 @@ SettingsRecord SettingsRecord::mainWindowDefaults()
     SettingsRecord r;
     r.saveInterval = 30;
     r.useLogFile = 1;
-    r.logFileName = tconf::defaultLogName();
+    r.logFileName = settingsfile::defaultLogName();
     return r;
 }
 
@@ -53,7 +53,7 @@ SettingsRecord SettingsRecord::preferencesDefaults()
     r.saveInterval = 1;
     r.saveUnitMinutes = 1;
     r.rewriteLog = 1;
-    r.logFileName = tconf::defaultLogName();
+    r.logFileName = settingsfile::defaultLogName();
     return r;
 }
 
@@ -74,17 +74,17 @@ bool SettingsRecord::operator==(const SettingsRecord &other) const
 
 bool fitsLogFileName(const QString &name)
 {
-    if (name.size() > tconf::MaxNameLength)
+    if (name.size() > settingsfile::MaxNameLength)
         return false;
     return std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() <= 255; });
 }
 
 QByteArray encodeSettingsRecord(const SettingsRecord &record)
 {
-    if (record.logFileName.size() > tconf::MaxNameLength)
+    if (record.logFileName.size() > settingsfile::MaxNameLength)
         return {};
     const int n = int(record.logFileName.size());
-    QByteArray data(tconf::MinimumSize + n, '\0');
+    QByteArray data(settingsfile::MinimumSize + n, '\0');
     auto *p = reinterpret_cast<unsigned char *>(data.data());
     p[0] = record.bgMonitoring;
     p[1] = static_cast<unsigned char>(record.saveInterval & 0xff);
@@ -93,16 +93,16 @@ QByteArray encodeSettingsRecord(const SettingsRecord &record)
     p[4] = record.useLogFile;
     p[5] = record.floatingColours;
     p[6] = record.rewriteLog;
-    std::memcpy(p + tconf::TableOffset, record.ScanIpTable, tconf::TableSize);
-    p[tconf::NameLengthOffset] = static_cast<unsigned char>(n);
+    std::memcpy(p + settingsfile::TableOffset, record.ScanIpTable, settingsfile::TableSize);
+    p[settingsfile::NameLengthOffset] = static_cast<unsigned char>(n);
     for (int i = 0; i < n; ++i)
-        p[tconf::MinimumSize + i] = latin1Code(record.logFileName.at(i));
+        p[settingsfile::MinimumSize + i] = latin1Code(record.logFileName.at(i));
     return data;
 }
 
 bool decodeSettingsRecord(const QByteArray &data, SettingsRecord &out)
 {
-    if (data.size() < tconf::MinimumSize)
+    if (data.size() < settingsfile::MinimumSize)
         return false;
     const auto *p = reinterpret_cast<const unsigned char *>(data.constData());
     SettingsRecord r;
@@ -112,10 +112,10 @@ bool decodeSettingsRecord(const QByteArray &data, SettingsRecord &out)
     r.useLogFile = p[4];
     r.floatingColours = p[5];
     r.rewriteLog = p[6];
-    std::memcpy(r.ScanIpTable, p + tconf::TableOffset, tconf::TableSize);
-    const int wanted = p[tconf::NameLengthOffset];
-    const int present = std::min<int>(wanted, int(data.size()) - tconf::MinimumSize);
-    r.logFileName = QString::fromLatin1(data.constData() + tconf::MinimumSize, present);
+    std::memcpy(r.ScanIpTable, p + settingsfile::TableOffset, settingsfile::TableSize);
+    const int wanted = p[settingsfile::NameLengthOffset];
+    const int present = std::min<int>(wanted, int(data.size()) - settingsfile::MinimumSize);
+    r.logFileName = QString::fromLatin1(data.constData() + settingsfile::MinimumSize, present);
     out = r;
     return true;
 }
@@ -124,10 +124,10 @@ bool readSettingsRecord(QIODevice *device, SettingsRecord &out)
 {
     if (!device)
         return false;
-    QByteArray data = device->read(tconf::MinimumSize);
-    if (data.size() < tconf::MinimumSize)
+    QByteArray data = device->read(settingsfile::MinimumSize);
+    if (data.size() < settingsfile::MinimumSize)
         return false;
-    const int n = static_cast<unsigned char>(data.at(tconf::NameLengthOffset));
+    const int n = static_cast<unsigned char>(data.at(settingsfile::NameLengthOffset));
     if (n > 0)
         data.append(device->read(n));
     return decodeSettingsRecord(data, out);
@@ -135,7 +135,7 @@ bool readSettingsRecord(QIODevice *device, SettingsRecord &out)
 
 QString settingsFilePath(const QString &folder)
 {
-    return folder.isEmpty() ? tconf::fileName() : QDir(folder).filePath(tconf::fileName());
+    return folder.isEmpty() ? settingsfile::fileName() : QDir(folder).filePath(settingsfile::fileName());
 }
 
 QString logFilePath(const QString &folder, const QString &name)
@@ -163,7 +163,7 @@ bool settingsFileUnreadable(const QString &path)
     case FileKind::Regular:
         break;
     }
-    if (QFileInfo(path).size() < tconf::MinimumSize)
+    if (QFileInfo(path).size() < settingsfile::MinimumSize)
         return false;
     SettingsRecord ignored;
     return !readSettingsFile(path, ignored);
@@ -176,7 +176,7 @@ bool writeSettingsFile(const QString &path, const SettingsRecord &record)
     return writeWholeFile(path, encodeSettingsRecord(record));
 }
 
-bool patchScanTable(const QString &path, const unsigned char table[tconf::TableSize])
+bool patchScanTable(const QString &path, const unsigned char table[settingsfile::TableSize])
 {
     QByteArray image;
     if (fileKind(path) != FileKind::Missing) {
@@ -189,29 +189,29 @@ bool patchScanTable(const QString &path, const unsigned char table[tconf::TableS
         if (existing.error() != QFileDevice::NoError)
             return false;
     }
-    if (image.size() < tconf::PatchedNewSize)
-        image.append(QByteArray(tconf::PatchedNewSize - image.size(), '\0'));
-    std::memcpy(image.data() + tconf::TableOffset, table, tconf::TableSize);
+    if (image.size() < settingsfile::PatchedNewSize)
+        image.append(QByteArray(settingsfile::PatchedNewSize - image.size(), '\0'));
+    std::memcpy(image.data() + settingsfile::TableOffset, table, settingsfile::TableSize);
     return writeWholeFile(path, image);
 }
 
-TableFileStatus readScanTableFile(const QString &path, unsigned char out[tconf::TableSize])
+TableFileStatus readScanTableFile(const QString &path, unsigned char out[settingsfile::TableSize])
 {
     QFile file;
     if (!openRegularFile(file, path, QIODevice::ReadOnly))
         return TableFileStatus::CannotOpen;
     // Read one byte more than needed so a longer file is caught even where
     // size() cannot tell (pipes, devices).
-    const QByteArray data = file.read(tconf::TableSize + 1);
-    if (data.size() != tconf::TableSize)
+    const QByteArray data = file.read(settingsfile::TableSize + 1);
+    if (data.size() != settingsfile::TableSize)
         return TableFileStatus::WrongSize;
-    std::memcpy(out, data.constData(), tconf::TableSize);
+    std::memcpy(out, data.constData(), settingsfile::TableSize);
     return TableFileStatus::Ok;
 }
 
-bool writeScanTableFile(const QString &path, const unsigned char table[tconf::TableSize])
+bool writeScanTableFile(const QString &path, const unsigned char table[settingsfile::TableSize])
 {
-    return writeWholeFile(path, QByteArray(reinterpret_cast<const char *>(table), tconf::TableSize));
+    return writeWholeFile(path, QByteArray(reinterpret_cast<const char *>(table), settingsfile::TableSize));
 }
 
 namespace
@@ -231,7 +231,7 @@ bool usableLogFile(const QString &logPath, const QString &settingsPath)
     if (fileKind(logPath) == FileKind::Other)
         return false;
     const QString name = QFileInfo(logPath).fileName();
-    if (name == tconf::fileName() || name.endsWith(QLatin1String(".dat"), Qt::CaseInsensitive))
+    if (name == settingsfile::fileName() || name.endsWith(QLatin1String(".dat"), Qt::CaseInsensitive))
         return false;
     return !sameFile(logPath, settingsPath);
 }
@@ -243,7 +243,7 @@ bool logMayBeEmptied(const QString &logPath, const QString &settingsPath)
     // Emptying is destructive, so an existing file must look like a monitor
     // log as well: a whole number of records, or none.
     const QFileInfo info(logPath);
-    return !info.exists() || info.size() % tconf::LogRecordSize == 0;
+    return !info.exists() || info.size() % settingsfile::LogRecordSize == 0;
 }
 
 StartupSettings loadStartupSettings(const QString &folder)
@@ -270,7 +270,7 @@ StartupSettings loadStartupSettings(const QString &folder)
     if (result.working.rewriteLog != 1)
         return result;
     if (result.working.logFileName.isEmpty())
-        result.working.logFileName = tconf::defaultLogName();
+        result.working.logFileName = settingsfile::defaultLogName();
     const QString logPath = logFilePath(folder, result.working.logFileName);
     if (!logMayBeEmptied(logPath, path)) {
         result.message = QStringLiteral("File ") + result.working.logFileName +

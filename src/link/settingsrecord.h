@@ -24,7 +24,7 @@ class QIODevice;
 // kept as read: each user of a byte applies its own test ("is 1" for some,
 // "nonzero" for others), so odd values such as 2 or 255 keep their meaning.
 
-namespace tconf
+namespace settingsfile
 {
 constexpr int ScanEntries = 20;
 constexpr int TableSize = 80; // also the exact size of a table file
@@ -37,7 +37,7 @@ constexpr int LogRecordSize = 128; // a monitor log is a whole number of these
 
 const QString &fileName();       // "tconf.ini"
 const QString &defaultLogName(); // "monitor.log"
-} // namespace tconf
+} // namespace settingsfile
 
 struct SettingsRecord
 {
@@ -47,7 +47,7 @@ struct SettingsRecord
     unsigned char useLogFile = 0;
     unsigned char floatingColours = 0;
     unsigned char rewriteLog = 0;
-    unsigned char ScanIpTable[tconf::TableSize] = {};
+    unsigned char ScanIpTable[settingsfile::TableSize] = {};
     QString logFileName;
 
     // The 88-byte file written at a first start: interval 1 minute, rewrite
@@ -112,7 +112,7 @@ bool writeSettingsFile(const QString &path, const SettingsRecord &record);
 // bytes (zero options, the table, zero name length, one zero byte) so the
 // table is never cut off. Returns false, with nothing written, when an
 // existing file cannot be read or the file cannot be written.
-bool patchScanTable(const QString &path, const unsigned char table[tconf::TableSize]);
+bool patchScanTable(const QString &path, const unsigned char table[settingsfile::TableSize]);
 
 // Table files: exactly 80 bytes, the table alone.
 enum class TableFileStatus
@@ -121,8 +121,8 @@ enum class TableFileStatus
     CannotOpen,
     WrongSize
 };
-TableFileStatus readScanTableFile(const QString &path, unsigned char out[tconf::TableSize]);
-bool writeScanTableFile(const QString &path, const unsigned char table[tconf::TableSize]);
+TableFileStatus readScanTableFile(const QString &path, unsigned char out[settingsfile::TableSize]);
+bool writeScanTableFile(const QString &path, const unsigned char table[settingsfile::TableSize]);
 
 // A log-file name is usable when it names a regular file or nothing yet,
 // and neither the settings file at settingsPath nor a file of the kind the

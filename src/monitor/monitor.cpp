@@ -1,6 +1,5 @@
 #include "monitor/monitor.h"
 
-#include <QCloseEvent>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -412,14 +411,6 @@ void Monitor::changeEvent(QEvent *event)
     if (event->type() == QEvent::LanguageChange)
         languageChange();
     QWidget::changeEvent(event);
-}
-
-void Monitor::closeEvent(QCloseEvent *event)
-{
-    // Closing only hides the window; the caller's refresh stops on seeing it.
-    QWidget::closeEvent(event);
-    if (event->isAccepted())
-        emit closed();
 }
 
 void Monitor::keyPressEvent(QKeyEvent *event)

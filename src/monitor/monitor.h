@@ -36,9 +36,10 @@ class SignalBar;
 //
 // Use: build it hidden at start-up (parent: the main window), then for each
 // session SetBehaviour(log file, use log, floating colours, replay), show(),
-// and showmon() for every record. Closing only hides the window (closed() is
-// emitted). The device-log buttons emit logRequested() while a live device
-// with a unicast address is on screen, and say why not otherwise.
+// and showmon() for every record. Closing only hides the window; the
+// caller's refresh stops on seeing it at its next tick. The device-log
+// buttons emit logRequested() while a live device with a unicast address is
+// on screen, and say why not otherwise.
 class Monitor : public QWidget
 {
     Q_OBJECT
@@ -91,8 +92,6 @@ public slots:
 signals:
     // A log button asks for the device's log; the download is the caller's.
     void logRequested(Monitor::LogKind kind);
-    // The user closed (hid) the window.
-    void closed();
     // Left (-1) or Right (+1) while a replay is on screen.
     void replayStep(int direction);
 
@@ -101,7 +100,6 @@ protected slots:
 
 protected:
     void changeEvent(QEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

@@ -10,8 +10,9 @@
 
 #include "chaostable.h"
 #include "config/core/configfields.h"
-#include "exchange/configops.h"
+#include "exchange/configtransfer.h"
 #include "exchange/devicelink.h"
+#include "exchange/recovery.h"
 #include "link/devicepacket.h"
 
 using chaos::Bench;

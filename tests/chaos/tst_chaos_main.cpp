@@ -8,9 +8,10 @@
 #include <QtTest>
 
 #include "chaostable.h"
+#include "exchange/devicecontrol.h"
 #include "exchange/devicelink.h"
-#include "exchange/mainops.h"
-#include "exchange/mainsearch.h"
+#include "exchange/devicesearch.h"
+#include "exchange/recovery.h"
 #include "link/devicepacket.h"
 #include "support/spies.h"
 

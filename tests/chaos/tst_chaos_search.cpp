@@ -6,9 +6,9 @@
 #include <QtTest>
 
 #include "chaostable.h"
+#include "exchange/devicecontrol.h"
 #include "exchange/devicelink.h"
-#include "exchange/mainops.h"
-#include "exchange/mainsearch.h"
+#include "exchange/devicesearch.h"
 #include "link/devicepacket.h"
 
 using chaos::Bench;

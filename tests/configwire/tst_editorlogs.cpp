@@ -16,7 +16,7 @@
 #include "dialogs/badpasw.h"
 #include "dialogs/log.h"
 #include "exchange/challenge.h"
-#include "exchange/configops.h"
+#include "exchange/configtransfer.h"
 #include "support/dialogwatch.h"
 #include "support/logtime.h"
 #include "wirefixture.h"

@@ -9,7 +9,7 @@
 
 #include "exchange/challenge.h"
 #include "exchange/devicelink.h"
-#include "exchange/mainsearch.h"
+#include "exchange/devicesearch.h"
 #include "exchangefixture.h"
 #include "link/devicepacket.h"
 #include "link/devicesocket.h"

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "exchange/challenge.h"
-#include "exchange/configops.h"
+#include "exchange/configtransfer.h"
 #include "exchange/devicelink.h"
 #include "exchange/logops.h"
 #include "exchangefixture.h"

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "exchange/challenge.h"
-#include "exchange/configops.h"
+#include "exchange/configtransfer.h"
 #include "exchange/devicelink.h"
 #include "exchange/monitorops.h"
 #include "exchangefixture.h"

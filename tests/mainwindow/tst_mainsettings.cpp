@@ -116,7 +116,7 @@ void TestMainSettings::scanTableShowsTheFileTable()
 {
     MainWindow w;
     // Another program (or an earlier session) changed the file meanwhile.
-    const unsigned char table[tconf::TableSize] = {10, 1, 2, 3};
+    const unsigned char table[settingsfile::TableSize] = {10, 1, 2, 3};
     QVERIFY(patchScanTable(settingsFilePath(), table));
     w.showIPtable();
     QVERIFY(Access::scanTableDialog(w)->isVisible());

@@ -664,7 +664,6 @@ void TestMonitor::logButtonsNeedALiveDevice()
 void TestMonitor::closeAndKeys()
 {
     Monitor m;
-    QSignalSpy closed(&m, &Monitor::closed);
     QSignalSpy steps(&m, &Monitor::replayStep);
     m.show();
     QVERIFY(QTest::qWaitForWindowExposed(&m));
@@ -679,7 +678,7 @@ void TestMonitor::closeAndKeys()
     QCOMPARE(steps.at(1).at(0).toInt(), 1);
 
     QTest::mouseClick(m.findChild<QPushButton *>(QStringLiteral("pushButtonMon")), Qt::LeftButton);
-    QVERIFY2(m.isHidden() && closed.size() == 1, "Close hides the window and says so");
+    QVERIFY2(m.isHidden(), "Close hides the window");
 }
 
 void TestMonitor::badRecords_data()

@@ -14,7 +14,7 @@
 
 #include "dialogs/messageerr.h"
 #include "exchange/devicelink.h"
-#include "exchange/mainsearch.h"
+#include "exchange/devicesearch.h"
 #include "link/devicepacket.h"
 #include "link/devicesocket.h"
 #include "support/dialogwatch.h"

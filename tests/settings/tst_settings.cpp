@@ -40,7 +40,7 @@ SettingsRecord sampleRecord()
     r.useLogFile = 1;
     r.floatingColours = 1;
     r.rewriteLog = 0;
-    for (int i = 0; i < tconf::TableSize; ++i)
+    for (int i = 0; i < settingsfile::TableSize; ++i)
         r.ScanIpTable[i] = static_cast<unsigned char>(i + 1);
     r.logFileName = QStringLiteral("bg7.log");
     return r;
@@ -364,7 +364,7 @@ void TestSettings::unreadableSettingsAreNotReplaced()
     // writes nothing there.
     QTemporaryDir dir;
     const QString path = settingsFilePath(dir.path());
-    QVERIFY(QDir(dir.path()).mkdir(tconf::fileName()));
+    QVERIFY(QDir(dir.path()).mkdir(settingsfile::fileName()));
     QVERIFY(settingsFileUnreadable(path));
     const StartupSettings s = loadStartupSettings(dir.path());
     QVERIFY(!s.defaultWritten);
@@ -416,8 +416,8 @@ void TestSettings::patch()
     const QString path = settingsFilePath(dir.path());
     if (!before.isNull())
         QVERIFY(putFile(path, before));
-    unsigned char table[tconf::TableSize];
-    for (int i = 0; i < tconf::TableSize; ++i)
+    unsigned char table[settingsfile::TableSize];
+    for (int i = 0; i < settingsfile::TableSize; ++i)
         table[i] = static_cast<unsigned char>(200 - i);
     QVERIFY(patchScanTable(path, table));
 
@@ -435,7 +435,7 @@ void TestSettings::patch()
 void TestSettings::patchFailures()
 {
     QTemporaryDir dir;
-    const unsigned char table[tconf::TableSize] = {1, 2, 3, 4};
+    const unsigned char table[settingsfile::TableSize] = {1, 2, 3, 4};
     const QString inMissingFolder = dir.filePath(QStringLiteral("missing/tconf.ini"));
     QVERIFY(!patchScanTable(inMissingFolder, table));
     QVERIFY(!QFileInfo::exists(inMissingFolder));
@@ -450,7 +450,7 @@ void TestSettings::patchFailures()
 void TestSettings::tableFiles()
 {
     QTemporaryDir dir;
-    unsigned char table[tconf::TableSize];
+    unsigned char table[settingsfile::TableSize];
     QCOMPARE(readScanTableFile(fixture("table80.dat"), table), TableFileStatus::Ok);
     QCOMPARE(int(table[0]), 1);
     QCOMPARE(int(table[79]), 80);
@@ -459,7 +459,7 @@ void TestSettings::tableFiles()
     QVERIFY(writeScanTableFile(out, table));
     QCOMPARE(fileBytes(out), fileBytes(fixture("table80.dat")));
 
-    unsigned char untouched[tconf::TableSize] = {};
+    unsigned char untouched[settingsfile::TableSize] = {};
     QCOMPARE(readScanTableFile(fixture("table79.dat"), untouched), TableFileStatus::WrongSize);
     QCOMPARE(readScanTableFile(fixture("table81.dat"), untouched), TableFileStatus::WrongSize);
     QCOMPARE(readScanTableFile(dir.filePath(QStringLiteral("none.dat")), untouched), TableFileStatus::CannotOpen);
@@ -507,7 +507,7 @@ void TestSettings::fullDiskKeepsTheOldFile()
     SmallFileSystem fs;
     if (!fs.problem().isEmpty())
         QSKIP(qPrintable(fs.problem()));
-    const QString name = writer == QLatin1String("table") ? QStringLiteral("scan.dat") : tconf::fileName();
+    const QString name = writer == QLatin1String("table") ? QStringLiteral("scan.dat") : settingsfile::fileName();
     const QString path = fs.filePath(name);
     QByteArray old = fileBytes(fixture(writer == QLatin1String("table") ? "table80.dat" : "named.ini"));
     if (writer == QLatin1String("default"))
@@ -515,8 +515,8 @@ void TestSettings::fullDiskKeepsTheOldFile()
     QVERIFY(putFile(path, old));
     QVERIFY2(fs.fill(), "the test file system must be full");
 
-    unsigned char table[tconf::TableSize];
-    for (int i = 0; i < tconf::TableSize; ++i)
+    unsigned char table[settingsfile::TableSize];
+    for (int i = 0; i < settingsfile::TableSize; ++i)
         table[i] = static_cast<unsigned char>(i + 100);
     const auto write = [&]() -> bool {
         if (writer == QLatin1String("record"))
@@ -557,7 +557,7 @@ void TestSettings::lockedFolderIsWrittenInPlace()
     QVERIFY(writeSettingsFile(path, r));
     QCOMPARE(fileBytes(path), encodeSettingsRecord(r));
 
-    unsigned char table[tconf::TableSize];
+    unsigned char table[settingsfile::TableSize];
     std::memset(table, 7, sizeof table);
     QVERIFY(patchScanTable(path, table));
     QCOMPARE(fileBytes(path).mid(7, 80), QByteArray(80, '\x07'));
@@ -571,7 +571,7 @@ void TestSettings::inPlaceWriteOnFullDiskKeepsTheOldFile()
     SmallFileSystem fs;
     if (!fs.problem().isEmpty())
         QSKIP(qPrintable(fs.problem()));
-    const QString path = fs.filePath(tconf::fileName());
+    const QString path = fs.filePath(settingsfile::fileName());
     const QByteArray old = fileBytes(fixture("named.ini"));
     QVERIFY(putFile(path, old));
     QVERIFY(fs.fill());
@@ -618,7 +618,7 @@ void TestSettings::nonRegularFilesAreNeverOpened()
     FifoGuard fifo(path);
     QVERIFY(fifo.isValid());
 
-    unsigned char table[tconf::TableSize] = {9, 9, 9, 9};
+    unsigned char table[settingsfile::TableSize] = {9, 9, 9, 9};
     SettingsRecord out = sampleRecord();
     if (use == QLatin1String("read")) {
         QVERIFY(!readSettingsFile(path, out));

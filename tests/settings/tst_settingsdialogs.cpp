@@ -647,7 +647,7 @@ void TestSettingsDialogs::prefsLogMustBeALogOfItsOwn()
     if (fifo) {
         QVERIFY2(!fifo->blocked(), "open() waited on a FIFO");
         QVERIFY(fileKind(path) == FileKind::Other);
-    } else if (name != tconf::fileName()) {
+    } else if (name != settingsfile::fileName()) {
         QCOMPARE(fileBytes(path), before);
     }
 }

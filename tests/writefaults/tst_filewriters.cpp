@@ -77,8 +77,8 @@ QByteArray settingsBytes()
 
 const unsigned char *newTable()
 {
-    static unsigned char table[tconf::TableSize];
-    for (int i = 0; i < tconf::TableSize; ++i)
+    static unsigned char table[settingsfile::TableSize];
+    for (int i = 0; i < settingsfile::TableSize; ++i)
         table[i] = static_cast<unsigned char>(200 - i);
     return table;
 }
@@ -103,7 +103,7 @@ const std::vector<Writer> &writers()
 {
     static const std::vector<Writer> all = [] {
         std::vector<Writer> w;
-        w.push_back({"settings file", tconf::fileName(), settingsBytes(),
+        w.push_back({"settings file", settingsfile::fileName(), settingsBytes(),
                      [](const QString &path) {
                          SettingsRecord record = SettingsRecord::preferencesDefaults();
                          record.logFileName = QStringLiteral("other.log");
@@ -112,14 +112,14 @@ const std::vector<Writer> &writers()
                      [](Fault) {
                          return QString();
                      }});
-        w.push_back({"scan table into the settings file", tconf::fileName(), settingsBytes(),
+        w.push_back({"scan table into the settings file", settingsfile::fileName(), settingsBytes(),
                      [](const QString &path) {
                          return Outcome{patchScanTable(path, newTable()), {}};
                      },
                      [](Fault) {
                          return QString();
                      }});
-        w.push_back({"scan-table export", QStringLiteral("scan.dat"), QByteArray(tconf::TableSize, '\x0A'),
+        w.push_back({"scan-table export", QStringLiteral("scan.dat"), QByteArray(settingsfile::TableSize, '\x0A'),
                      [](const QString &path) {
                          return Outcome{writeScanTableFile(path, newTable()), {}};
                      },
@@ -148,7 +148,7 @@ const std::vector<Writer> &writers()
                          return Outcome{message.isEmpty(), message};
                      },
                      [](Fault) { return QStringLiteral("File %1\n can't be written.\n"); }, true});
-        w.push_back({"monitor log, append", tconf::defaultLogName(), fullBlockLog(),
+        w.push_back({"monitor log, append", settingsfile::defaultLogName(), fullBlockLog(),
                      [](const QString &path) {
                          QString error;
                          const bool ok = monlog::appendRecord(path, QByteArray(monlog::RecordSize, 'N'), &error);

@@ -10,8 +10,9 @@
 
 #include "config/core/passwordblockaddend.h"
 #include "exchange/challenge.h"
-#include "exchange/configops.h"
+#include "exchange/configtransfer.h"
 #include "exchange/devicelink.h"
+#include "exchange/recovery.h"
 #include "exchangefixture.h"
 #include "link/devicepacket.h"
 #include "support/spies.h"
@@ -46,7 +47,7 @@ QByteArray passwordBlock(const QString &password)
 
 } // namespace
 
-class TestConfigOps : public QObject
+class TestConfigTransfer : public QObject
 {
     Q_OBJECT
 private slots:
@@ -73,24 +74,24 @@ private:
     std::unique_ptr<EmulatorProcess> m_emu;
 };
 
-void TestConfigOps::initTestCase()
+void TestConfigTransfer::initTestCase()
 {
     QVERIFY2(broadcastRouteIsLoopback(), "run through tests/netns-run.sh: the broadcast must stay on loopback");
 }
 
-void TestConfigOps::init()
+void TestConfigTransfer::init()
 {
     m_emu = std::make_unique<EmulatorProcess>();
     QVERIFY2(m_emu->start({fixture::deviceText()}), qPrintable(m_emu->errorString()));
     commands({QStringLiteral("set 127.0.0.2 nextChallenge ") + QString::fromLatin1(FixedChallenge.toHex())});
 }
 
-void TestConfigOps::cleanup()
+void TestConfigTransfer::cleanup()
 {
     m_emu.reset();
 }
 
-void TestConfigOps::commands(const QStringList &lines)
+void TestConfigTransfer::commands(const QStringList &lines)
 {
     for (const QString &line : lines) {
         const QString reply = m_emu->command(line);
@@ -98,13 +99,13 @@ void TestConfigOps::commands(const QStringList &lines)
     }
 }
 
-QByteArray TestConfigOps::deviceImage()
+QByteArray TestConfigTransfer::deviceImage()
 {
     const QString reply = m_emu->command(QStringLiteral("imageget 127.0.0.2"));
     return QByteArray::fromHex(reply.mid(3).toLatin1());
 }
 
-void TestConfigOps::readConfig_data()
+void TestConfigTransfer::readConfig_data()
 {
     QTest::addColumn<QStringList>("setup");
     QTest::addColumn<QString>("password");
@@ -145,7 +146,7 @@ void TestConfigOps::readConfig_data()
         << 1 << QList<bool>{false};
 }
 
-void TestConfigOps::readConfig()
+void TestConfigTransfer::readConfig()
 {
     QFETCH(QStringList, setup);
     QFETCH(QString, password);
@@ -193,7 +194,7 @@ void TestConfigOps::readConfig()
     }
 }
 
-void TestConfigOps::latePath_data()
+void TestConfigTransfer::latePath_data()
 {
     QTest::addColumn<QStringList>("setup");
     QTest::addColumn<QString>("password");
@@ -222,7 +223,7 @@ void TestConfigOps::latePath_data()
         << int(Status::NoReply) << 2;
 }
 
-void TestConfigOps::latePath()
+void TestConfigTransfer::latePath()
 {
     QFETCH(QStringList, setup);
     QFETCH(QString, password);
@@ -267,7 +268,7 @@ void TestConfigOps::latePath()
     QCOMPARE(m_emu->requests(1, 3).size(), 1);
 }
 
-void TestConfigOps::writeConfig_data()
+void TestConfigTransfer::writeConfig_data()
 {
     QTest::addColumn<QStringList>("setup");
     QTest::addColumn<QString>("password");
@@ -304,7 +305,7 @@ void TestConfigOps::writeConfig_data()
                                                  << QStringLiteral("admin") << int(Status::Refused) << 1 << true;
 }
 
-void TestConfigOps::writeConfig()
+void TestConfigTransfer::writeConfig()
 {
     QFETCH(QStringList, setup);
     QFETCH(QString, password);
@@ -339,7 +340,7 @@ void TestConfigOps::writeConfig()
     }
 }
 
-void TestConfigOps::writeThenReadGivesTheEdits()
+void TestConfigTransfer::writeThenReadGivesTheEdits()
 {
     const QByteArray before = deviceImage();
     QByteArray edited = before;
@@ -369,7 +370,7 @@ void TestConfigOps::writeThenReadGivesTheEdits()
         QVERIFY2(after.at(i) == expected.at(i), qPrintable(QStringLiteral("image byte %1 differs").arg(i)));
 }
 
-void TestConfigOps::editorRecovery_data()
+void TestConfigTransfer::editorRecovery_data()
 {
     QTest::addColumn<QStringList>("setup");
     QTest::addColumn<bool>("rightCode");
@@ -386,7 +387,7 @@ void TestConfigOps::editorRecovery_data()
                                    << int(Status::NoReply) << true;
 }
 
-void TestConfigOps::editorRecovery()
+void TestConfigTransfer::editorRecovery()
 {
     QFETCH(QStringList, setup);
     QFETCH(bool, rightCode);
@@ -414,7 +415,7 @@ void TestConfigOps::editorRecovery()
     QVERIFY(fixture::zeroFrom(sent.at(0).bytes, 19));
 }
 
-void TestConfigOps::nothingGoesToNoDevice_data()
+void TestConfigTransfer::nothingGoesToNoDevice_data()
 {
     QTest::addColumn<quint32>("address");
     QTest::addColumn<int>("op");
@@ -423,7 +424,7 @@ void TestConfigOps::nothingGoesToNoDevice_data()
             QTest::addRow("%s, op %d", qPrintable(QHostAddress(a).toString()), op) << a << op;
 }
 
-void TestConfigOps::nothingGoesToNoDevice()
+void TestConfigTransfer::nothingGoesToNoDevice()
 {
     QFETCH(quint32, address);
     QFETCH(int, op);
@@ -442,7 +443,7 @@ void TestConfigOps::nothingGoesToNoDevice()
     QVERIFY2(m_emu->record().isEmpty(), "nothing may be sent to a broadcast or null address");
 }
 
-void TestConfigOps::passwordDigestModes()
+void TestConfigTransfer::passwordDigestModes()
 {
     DeviceLink link;
     link.setDestination(fixture::Device);
@@ -466,5 +467,5 @@ void TestConfigOps::passwordDigestModes()
     QCOMPARE(sent.at(0).bytes.mid(3, 16), AdminDigest);
 }
 
-QTEST_GUILESS_MAIN(TestConfigOps)
-#include "tst_configops.moc"
+QTEST_GUILESS_MAIN(TestConfigTransfer)
+#include "tst_configtransfer.moc"

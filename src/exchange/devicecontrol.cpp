@@ -1,9 +1,9 @@
-#include "exchange/mainops.h"
+#include "exchange/devicecontrol.h"
 
 #include <cstring>
 
 #include "exchange/challenge.h"
-#include "exchange/configops.h"
+#include "exchange/configtransfer.h"
 #include "exchange/devicelink.h"
 #include "link/addresstext.h"
 #include "link/devicepacket.h"
@@ -125,25 +125,5 @@ bool sendNewAddress(DeviceLink &link, std::uint32_t newAddress, std::uint16_t po
                                    ? withData(packet::ChangeIpRequest, QByteArray(reinterpret_cast<char *>(bytes), 4))
                                    : replacement;
     return link.sendWhole(request, DeviceSocket::Broadcast, port) >= 0;
-}
-
-Outcome sendRecovery(DeviceLink &link, std::uint32_t address, const QString &sequence)
-{
-    if (!aimAt(link, address))
-        return {Status::NotDevice, {}};
-    unsigned char code[16];
-    recoveryCode(sequence, code);
-    link.setSendLength(packet::MainLength);
-    link.discardPending();
-    link.SendPacket(withData(packet::RecoveryRequest, QByteArray(reinterpret_cast<char *>(code), sizeof code)),
-                    packet::DevicePort);
-    QByteArray reply;
-    if (!link.receiveOrRetry(&reply, true, 1000, true))
-        return {Status::NoReply, {}};
-    if (packet::isMessage(reply, packet::RecoveryDone))
-        return {Status::Done, reply};
-    if (packet::isMessage(reply, packet::RecoveryRefused))
-        return {Status::WrongPassword, reply};
-    return {Status::Refused, reply};
 }
 } // namespace exch

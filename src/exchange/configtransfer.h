@@ -69,13 +69,6 @@ std::optional<Outcome> configReplyTick(DeviceLink &link);
 //   NotDevice     nothing sent
 Outcome writeConfig(DeviceLink &link, const QByteArray &image, const QString &password);
 
-// The editor's recovery request: RecoveryRequest with the 16-byte recovery
-// code to DevicePort on the editor's link and the editor's receive.
-//   Done     RecoveryDone: the device unblocks itself and restarts
-//   Refused  RecoveryRefused, or any other answer (data: the datagram): still blocked
-//   NoReply, NotDevice as above
-Outcome editorRecovery(DeviceLink &link, const QByteArray &recoveryCode);
-
 // The editor's receive: one read and, when nothing came, one more after up to 800 ms.
 bool editorReceive(DeviceLink &link, QByteArray *reply);
 // The editor's send: the request to the destination, then a wait of up to 500 ms.

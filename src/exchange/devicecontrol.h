@@ -9,7 +9,7 @@
 
 class DeviceLink;
 
-// The main window's device operations besides the search (mainsearch.h).
+// The main window's device operations besides the search (devicesearch.h).
 // Each names the device it talks to and points the link there first; each
 // refuses, with NotDevice and before anything is sent, an address that is no
 // single device's. Only the search and the change of address broadcast.
@@ -45,12 +45,4 @@ Outcome restoreDefaults(DeviceLink &link, std::uint32_t address, const QString &
 // packet timers and clears the miss count first. False when the send failed.
 bool sendNewAddress(DeviceLink &link, std::uint32_t newAddress, std::uint16_t port,
                     const QByteArray &replacement = QByteArray());
-
-// The recovery of a blocked device (SendRecovery): a RecoveryRequest with
-// the code of the typed 32-character sequence, a read with report and, when
-// it found nothing, a wait of up to 1000 ms and a second read with report.
-// Done after RecoveryDone; WrongPassword after RecoveryRefused (the
-// sequence did not match: the device stays blocked); Refused after any
-// other datagram; NoReply.
-Outcome sendRecovery(DeviceLink &link, std::uint32_t address, const QString &sequence);
 } // namespace exch

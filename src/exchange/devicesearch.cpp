@@ -1,4 +1,4 @@
-#include "exchange/mainsearch.h"
+#include "exchange/devicesearch.h"
 
 #include <QSet>
 

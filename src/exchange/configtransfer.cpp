@@ -1,4 +1,4 @@
-#include "exchange/configops.h"
+#include "exchange/configtransfer.h"
 
 #include <cstring>
 
@@ -146,21 +146,5 @@ Outcome writeConfig(DeviceLink &link, const QByteArray &image, const QString &pa
         return {Status::Done, {}};
     // Anything but the three listed answers is a failed write, never success.
     return loginVerdict(reply);
-}
-
-Outcome editorRecovery(DeviceLink &link, const QByteArray &recoveryCode)
-{
-    if (!link.destinationIsDevice())
-        return {Status::NotDevice, {}};
-    QByteArray request = packet::makeRequest(packet::RecoveryRequest, packet::EditorLength);
-    request.replace(packet::ChallengeOffset, packet::ChallengeSize,
-                    recoveryCode.left(packet::ChallengeSize).leftJustified(packet::ChallengeSize, '\0'));
-    editorSend(link, request, packet::DevicePort);
-    QByteArray reply;
-    if (!editorReceive(link, &reply))
-        return {Status::NoReply, {}};
-    if (packet::isMessage(reply, packet::RecoveryDone))
-        return {Status::Done, {}};
-    return {Status::Refused, reply};
 }
 } // namespace exch

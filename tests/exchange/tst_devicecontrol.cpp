@@ -6,9 +6,10 @@
 #include <QUdpSocket>
 #include <QtTest>
 
+#include "exchange/devicecontrol.h"
 #include "exchange/devicelink.h"
-#include "exchange/mainops.h"
-#include "exchange/mainsearch.h"
+#include "exchange/devicesearch.h"
+#include "exchange/recovery.h"
 #include "exchangefixture.h"
 #include "link/devicepacket.h"
 #include "link/devicesocket.h"
@@ -36,7 +37,7 @@ using Operation = std::function<exch::Status(DeviceLink &, std::uint32_t)>;
 Q_DECLARE_METATYPE(exch::SearchPhase)
 Q_DECLARE_METATYPE(exch::Status)
 
-class TestMainOps : public QObject
+class TestDeviceControl : public QObject
 {
     Q_OBJECT
 private slots:
@@ -59,12 +60,12 @@ private slots:
     void noSingleDeviceGetsNothing();
 };
 
-void TestMainOps::initTestCase()
+void TestDeviceControl::initTestCase()
 {
     QVERIFY2(broadcastRouteIsLoopback(), "run through tests/netns-run.sh: the broadcast must stay on loopback");
 }
 
-void TestMainOps::readDeviceInfo_data()
+void TestDeviceControl::readDeviceInfo_data()
 {
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<exch::SearchPhase>("phase");
@@ -90,7 +91,7 @@ void TestMainOps::readDeviceInfo_data()
                                    << QString();
 }
 
-void TestMainOps::readDeviceInfo()
+void TestDeviceControl::readDeviceInfo()
 {
     QFETCH(QByteArray, reply);
     QFETCH(exch::SearchPhase, phase);
@@ -108,7 +109,7 @@ void TestMainOps::readDeviceInfo()
     QCOMPARE(row.channel, reply.size() > 50 ? QStringLiteral("6") : QStringLiteral("0"));
 }
 
-void TestMainOps::searchListsEachDeviceOnce()
+void TestDeviceControl::searchListsEachDeviceOnce()
 {
     // .2 answers twice in a row (listed once); .3 claims the broadcast
     // address (never listed); .4 misses the broadcast and is asked through
@@ -153,7 +154,7 @@ void TestMainOps::searchListsEachDeviceOnce()
     QCOMPARE(query.bytes, packet::makeRequest(packet::InfoRequest, 1200));
 }
 
-void TestMainOps::onlineCheck_data()
+void TestDeviceControl::onlineCheck_data()
 {
     QTest::addColumn<std::uint32_t>("address");
     QTest::addColumn<QString>("hook");
@@ -167,7 +168,7 @@ void TestMainOps::onlineCheck_data()
     QTest::newRow("foreign answer") << Nobody << QString() << true << exch::Status::NoReply;
 }
 
-void TestMainOps::onlineCheck()
+void TestDeviceControl::onlineCheck()
 {
     QFETCH(std::uint32_t, address);
     QFETCH(QString, hook);
@@ -198,7 +199,7 @@ void TestMainOps::onlineCheck()
         QCOMPARE(exch::deviceInfoSerial(outcome.data), QStringLiteral("544152000002"));
 }
 
-void TestMainOps::scrapBeforeTheInfo_data()
+void TestDeviceControl::scrapBeforeTheInfo_data()
 {
     QTest::addColumn<bool>("tableQuery"); // else the on-line check
     QTest::addColumn<QString>("scrap");
@@ -209,7 +210,7 @@ void TestMainOps::scrapBeforeTheInfo_data()
     }
 }
 
-void TestMainOps::scrapBeforeTheInfo()
+void TestDeviceControl::scrapBeforeTheInfo()
 {
     QFETCH(bool, tableQuery);
     QFETCH(QString, scrap);
@@ -230,7 +231,7 @@ void TestMainOps::scrapBeforeTheInfo()
     QCOMPARE(exch::deviceInfoSerial(info), QStringLiteral("544152000002"));
 }
 
-void TestMainOps::probe_data()
+void TestDeviceControl::probe_data()
 {
     QTest::addColumn<std::uint32_t>("address");
     QTest::addColumn<QString>("hook");
@@ -244,7 +245,7 @@ void TestMainOps::probe_data()
     QTest::newRow("silent") << Nobody << QString() << exch::Status::NoReply << QList<bool>({false, true});
 }
 
-void TestMainOps::probe()
+void TestDeviceControl::probe()
 {
     QFETCH(std::uint32_t, address);
     QFETCH(QString, hook);
@@ -272,7 +273,7 @@ void TestMainOps::probe()
     }
 }
 
-void TestMainOps::defaults_data()
+void TestDeviceControl::defaults_data()
 {
     QTest::addColumn<QString>("device");
     QTest::addColumn<QString>("hook");
@@ -304,7 +305,7 @@ void TestMainOps::defaults_data()
                             << exch::Status::NoReply << 0;
 }
 
-void TestMainOps::defaults()
+void TestDeviceControl::defaults()
 {
     QFETCH(QString, device);
     QFETCH(QString, hook);
@@ -341,7 +342,7 @@ void TestMainOps::defaults()
         QVERIFY2(gaveUp.isEmpty(), "defaults done, but the link gave up on a read");
 }
 
-void TestMainOps::changeOfAddressIsBroadcast()
+void TestDeviceControl::changeOfAddressIsBroadcast()
 {
     EmulatorProcess emu;
     QVERIFY2(emu.start({QStringLiteral("127.0.0.2")}, {QStringLiteral("--policy"), QStringLiteral("none")}),
@@ -362,7 +363,7 @@ void TestMainOps::changeOfAddressIsBroadcast()
     QCOMPARE(changes.at(0).bytes.mid(7), QByteArray(1196, '\0'));
 }
 
-void TestMainOps::recovery_data()
+void TestDeviceControl::recovery_data()
 {
     QTest::addColumn<std::uint32_t>("address");
     QTest::addColumn<bool>("rightSequence");
@@ -372,7 +373,7 @@ void TestMainOps::recovery_data()
     QTest::newRow("silent") << Nobody << true << exch::Status::NoReply;
 }
 
-void TestMainOps::recovery()
+void TestDeviceControl::recovery()
 {
     QFETCH(std::uint32_t, address);
     QFETCH(bool, rightSequence);
@@ -395,7 +396,7 @@ void TestMainOps::recovery()
     QCOMPARE(emu.status(QStringLiteral("127.0.0.2")).value(QStringLiteral("blocked")).toBool(), !rightSequence);
 }
 
-void TestMainOps::noSingleDeviceGetsNothing_data()
+void TestDeviceControl::noSingleDeviceGetsNothing_data()
 {
     QTest::addColumn<std::uint32_t>("address");
     QTest::addColumn<Operation>("operation");
@@ -423,7 +424,7 @@ void TestMainOps::noSingleDeviceGetsNothing_data()
     }
 }
 
-void TestMainOps::noSingleDeviceGetsNothing()
+void TestDeviceControl::noSingleDeviceGetsNothing()
 {
     QFETCH(std::uint32_t, address);
     QFETCH(Operation, operation);
@@ -435,5 +436,5 @@ void TestMainOps::noSingleDeviceGetsNothing()
     QVERIFY2(emu.record().isEmpty(), "nothing is sent to a broadcast or 0.0.0.0 device");
 }
 
-QTEST_GUILESS_MAIN(TestMainOps)
-#include "tst_mainops.moc"
+QTEST_GUILESS_MAIN(TestDeviceControl)
+#include "tst_devicecontrol.moc"
