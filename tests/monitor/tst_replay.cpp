@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "monitorwire/monitorwirefixture.h"
+#include "monitor_wire/monitorwirefixture.h"
 #include "support/dialogwatch.h"
 
 using namespace wire;
