@@ -66,7 +66,7 @@ bool MainWindow::checkLogTarget(const QString &path)
 {
     if (usableLogFile(path, settingsFilePath(settingsFolder)))
         return true;
-    showError(tr("File %1\nisn't valid monitor log file.").arg(path), 150, 10, 10);
+    showError(monlog::notALogText(path), 150, 10, 10);
     return false;
 }
 

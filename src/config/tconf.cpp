@@ -32,6 +32,7 @@
 #include "dialogs/messageerr.h"
 #include "exchange/devicelink.h"
 #include "images/imagecollection.h"
+#include "widgetkit/buttons.h"
 
 namespace
 {
@@ -135,15 +136,13 @@ void TConf::buildButtonRow()
 
     buttonRow = new QHBoxLayout();
     buttonRow->setSpacing(6);
-    pushButtonOK = new QPushButton(central);
-    pushButtonOK->setObjectName(QStringLiteral("pushButtonOK"));
+    pushButtonOK = widgetkit::makeButton(central, QStringLiteral("pushButtonOK"));
     pushButtonOK->setIcon(QIcon(image1));
     pushButtonOK->setMinimumSize(100, 30);
     pushButtonOK->setMaximumSize(120, 30);
     buttonRow->addWidget(pushButtonOK);
     buttonRow->addStretch();
-    pushButtonCancel = new QPushButton(central);
-    pushButtonCancel->setObjectName(QStringLiteral("pushButtonCancel"));
+    pushButtonCancel = widgetkit::makeButton(central, QStringLiteral("pushButtonCancel"));
     pushButtonCancel->setIcon(QIcon(image2));
     pushButtonCancel->setMinimumSize(100, 30);
     buttonRow->addWidget(pushButtonCancel);

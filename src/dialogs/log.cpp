@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "link/logpage.h"
+#include "widgetkit/buttons.h"
 #include "widgetkit/columnfit.h"
 
 LOG::LOG(QWidget *parent, const QString &name, bool modal)
@@ -62,8 +63,7 @@ LOG::LOG(QWidget *parent, const QString &name, bool modal)
     buttonGroup55Buttons->addButton(radioButtonUT1, 1);
     layout417->addWidget(buttonGroup55);
     layout417->addItem(new QSpacerItem(16, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    pushButton7 = new QPushButton(this);
-    pushButton7->setObjectName(QStringLiteral("pushButton7"));
+    pushButton7 = widgetkit::makeButton(this, QStringLiteral("pushButton7"));
     layout417->addWidget(pushButton7);
     LOGLayout->addLayout(layout417);
 

@@ -25,11 +25,6 @@ void setError(QString *error, const QString &text)
         *error = text;
 }
 
-QString notALog(const QString &path)
-{
-    return tr("File %1\nisn't valid monitor log file.").arg(path);
-}
-
 QString recordUnreadable(qint64 index, const QString &path)
 {
     // Counted from 1; the last index a qint64 holds still has its number.
@@ -37,6 +32,11 @@ QString recordUnreadable(qint64 index, const QString &path)
     return tr("Record %1 of file %2\ncan't be read.").arg(number, path);
 }
 } // namespace
+
+QString notALogText(const QString &path)
+{
+    return tr("File %1\nisn't valid monitor log file.").arg(path);
+}
 
 QByteArray logRecord(const unsigned char *monitorRecord)
 {
@@ -56,7 +56,7 @@ bool appendRecord(const QString &path, const QByteArray &record, QString *error,
     // settings file whose size happens to be a whole number of records
     // would otherwise grow by a record at every sample.
     if (!usableLogFile(path, settingsPath.isEmpty() ? settingsFilePath() : settingsPath)) {
-        setError(error, notALog(path));
+        setError(error, notALogText(path));
         return false;
     }
     // A log that is there is appended to as it is; only a missing one is
@@ -68,12 +68,12 @@ bool appendRecord(const QString &path, const QByteArray &record, QString *error,
     if (!openRegularFile(file, path, append | QIODevice::ExistingOnly) &&
         (fileKind(path) != FileKind::Missing || !openRegularFile(file, path, append | QIODevice::NewOnly))) {
         const bool inTheWay = fileKind(path) == FileKind::Other || QFileInfo(path).isSymLink();
-        setError(error, inTheWay ? notALog(path) : tr("File %1\ncan't be written.").arg(path));
+        setError(error, inTheWay ? notALogText(path) : tr("File %1\ncan't be written.").arg(path));
         return false;
     }
     const qint64 before = file.size();
     if (before % RecordSize != 0) {
-        setError(error, notALog(path));
+        setError(error, notALogText(path));
         return false;
     }
     if (file.write(record) != RecordSize) {
@@ -93,7 +93,7 @@ qint64 recordCount(const QString &path, QString *error)
         return -1;
     }
     if (!info.isFile()) {
-        setError(error, notALog(path));
+        setError(error, notALogText(path));
         return -1;
     }
     const qint64 size = info.size();
@@ -102,7 +102,7 @@ qint64 recordCount(const QString &path, QString *error)
         return -1;
     }
     if (size % RecordSize != 0) {
-        setError(error, notALog(path));
+        setError(error, notALogText(path));
         return -1;
     }
     return size / RecordSize;

@@ -40,4 +40,7 @@ qint64 recordCount(const QString &path, QString *error);
 // says which record could not be read.
 bool readRecord(const QString &path, qint64 index, unsigned char *out, QString *error);
 bool readRecord(QIODevice *device, qint64 index, unsigned char *out, QString *error, const QString &name);
+
+// What a user is told of a file that is no monitor log (or may not become one).
+QString notALogText(const QString &path);
 } // namespace monlog
