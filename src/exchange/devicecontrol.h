@@ -9,7 +9,8 @@
 
 class DeviceLink;
 
-// The main window's device operations besides the search (devicesearch.h).
+// The main window's device operations besides the search (devicesearch.h)
+// and unblocking (recovery.h): on-line check, probe, defaults, new address.
 // Each names the device it talks to and points the link there first; each
 // refuses, with NotDevice and before anything is sent, an address that is no
 // single device's. Only the search and the change of address broadcast.
