@@ -29,10 +29,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(3, atoi(argv[1])) : 40;
 
-    emu::DeviceFacts facts;
-    facts.address = QHostAddress(QStringLiteral("127.0.0.2"));
-    facts.serial = QByteArray::fromHex("544152000002");
-    facts.firmware = QByteArray::fromHex("010203");
+    emu::DeviceFacts facts = emu::factsFor(QHostAddress(QStringLiteral("127.0.0.2")));
     facts.hasWlan1 = true;
     QByteArray image = emu::factoryImage(facts);
 

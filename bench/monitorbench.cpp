@@ -47,10 +47,7 @@ Figures figures(std::vector<double> ms)
 // stations, ARP entries, a calendar clock and now and then another mode.
 std::vector<QByteArray> makeRecords(int count)
 {
-    emu::DeviceFacts facts;
-    facts.address = QHostAddress(QStringLiteral("127.0.0.2"));
-    facts.serial = QByteArray::fromHex("544152000002");
-    facts.firmware = QByteArray::fromHex("010203");
+    const emu::DeviceFacts facts = emu::factsFor(QHostAddress(QStringLiteral("127.0.0.2")));
     QRandomGenerator random(18761);
     std::vector<QByteArray> records;
     records.reserve(std::size_t(count));

@@ -19,10 +19,7 @@
 // and a second wireless card.
 inline QByteArray deviceImage(bool hasEth1 = false, bool hasWlan1 = false)
 {
-    emu::DeviceFacts facts;
-    facts.address = QHostAddress(QStringLiteral("127.0.0.2"));
-    facts.serial = QByteArray::fromHex("544152000002");
-    facts.firmware = QByteArray::fromHex("010203");
+    emu::DeviceFacts facts = emu::factsFor(QHostAddress(QStringLiteral("127.0.0.2")));
     facts.hasEth1 = hasEth1;
     facts.hasWlan1 = hasWlan1;
     return emu::factoryImage(facts);

@@ -26,6 +26,19 @@ void putIp(QByteArray &image, int offset, quint8 a, quint8 b, quint8 c, quint8 d
 
 } // namespace
 
+DeviceFacts factsFor(const QHostAddress &address)
+{
+    const quint32 ip = address.toIPv4Address();
+    DeviceFacts facts;
+    facts.address = QHostAddress(ip);
+    facts.serial = QByteArray::fromHex("544152") + QByteArray(1, '\0');
+    facts.serial.append(static_cast<char>((ip >> 8) & 0xFF));
+    facts.serial.append(static_cast<char>(ip & 0xFF));
+    facts.firmware = QByteArray::fromHex("010203");
+    facts.channel = 6;
+    return facts;
+}
+
 quint8 passThroughByte(int offset)
 {
     return static_cast<quint8>((offset * 7 + 3) & 0xFF);

@@ -29,6 +29,11 @@ struct DeviceFacts
     bool hasWlan1 = false;
 };
 
+// What an emulated device at `address` starts with: serial number
+// 54 41 52 00 and the address's last two octets, firmware 1.2.3, channel 6,
+// one port of each kind.
+DeviceFacts factsFor(const QHostAddress &address);
+
 // The factory image: a consistent configuration inside the editor's ranges,
 // the device-owned bytes set from `facts`, and a checkable pattern in the
 // bytes the editor passes through unread (1098..1199).

@@ -66,13 +66,7 @@ EmulatedDevice::EmulatedDevice(int index, const QHostAddress &address, const Por
     : QObject(parent), m_index(index), m_ports(ports), m_allowNonLoopback(allowNonLoopback),
       m_originalAddress(plainIPv4(address)), m_random(plainIPv4(address).toIPv4Address())
 {
-    const quint32 ip = plainIPv4(address).toIPv4Address();
-    m_facts.address = plainIPv4(address);
-    m_facts.serial = QByteArray::fromHex("544152") + QByteArray(1, '\0');
-    m_facts.serial.append(static_cast<char>((ip >> 8) & 0xFF));
-    m_facts.serial.append(static_cast<char>(ip & 0xFF));
-    m_facts.firmware = QByteArray::fromHex("010203");
-    m_facts.channel = 6;
+    m_facts = factsFor(plainIPv4(address));
     m_name = QByteArrayLiteral("Tarv ") + m_facts.address.toString().toLatin1();
     m_factoryPassword = Password::fromText(QStringLiteral("admin"));
     m_password = m_factoryPassword;

@@ -35,10 +35,9 @@ struct Buffer
 
     explicit Buffer(quint32 address = Device, quint32 uptime = 7200, quint32 sample = 1)
     {
-        emu::DeviceFacts facts;
+        // The device's serial number whatever address the record names.
+        emu::DeviceFacts facts = emu::factsFor(QHostAddress(Device));
         facts.address = QHostAddress(address);
-        facts.serial = QByteArray::fromHex("544152000002");
-        facts.firmware = QByteArray::fromHex("010203");
         bytes.replace(0, monrec::RecordSize, emu::monitorRecord(facts, uptime, sample));
         setAddress(address);
     }
