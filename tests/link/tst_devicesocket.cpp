@@ -13,11 +13,11 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
-#include <vector>
 
 #include "link/devicepacket.h"
 #include "link/devicesocket.h"
 #include "support/iproute.h"
+#include "support/udpflood.h"
 
 namespace
 {
@@ -51,61 +51,15 @@ void sendFrom(std::uint32_t from, std::uint16_t toPort, const QByteArray &bytes)
     ::close(fd);
 }
 
-// Senders on threads of their own that send small datagrams to the tool's
-// port as fast as they can, until destroyed (or for at most five seconds, so
-// that a wait that never ends fails the test instead of hanging it).
-class Flood
+// Small datagrams to the tool's port, as fast as they go, from `from`.
+UdpFlood::Options floodOptions(int senders = 2, int perMs = 0)
 {
-public:
-    // burst: datagrams per millisecond and sender; 0 for as fast as it goes.
-    Flood(std::uint32_t from, std::uint16_t toPort, int senders = 2, int burst = 0)
-    {
-        for (int i = 0; i < senders; ++i)
-            m_threads.emplace_back([this, from, toPort, burst]() { run(from, toPort, burst); });
-    }
-    ~Flood()
-    {
-        m_stop = true;
-        for (std::thread &t : m_threads)
-            t.join();
-    }
-    Flood(const Flood &) = delete;
-    Flood &operator=(const Flood &) = delete;
-
-    std::uint64_t sent() const { return m_sent; }
-
-private:
-    void run(std::uint32_t from, std::uint16_t toPort, int burst)
-    {
-        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-        if (fd < 0)
-            return;
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(from);
-        sockaddr_in peer{};
-        peer.sin_family = AF_INET;
-        peer.sin_addr.s_addr = htonl(0x7F000001);
-        peer.sin_port = htons(toPort);
-        if (::bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local) == 0 &&
-            ::connect(fd, reinterpret_cast<sockaddr *>(&peer), sizeof peer) == 0) {
-            const char junk[8] = {1, 0, 6, 0, 0, 0, 0, 0};
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            std::uint64_t n = 0;
-            while (!m_stop && (++n % 1024 != 0 || std::chrono::steady_clock::now() < end)) {
-                if (::send(fd, junk, sizeof junk, 0) > 0)
-                    ++m_sent;
-                if (burst > 0 && n % std::uint64_t(burst) == 0)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        }
-        ::close(fd);
-    }
-
-    std::atomic<bool> m_stop{false};
-    std::atomic<std::uint64_t> m_sent{0};
-    std::vector<std::thread> m_threads;
-};
+    UdpFlood::Options o;
+    o.senders = senders;
+    o.perMs = perMs;
+    return o;
+}
+const QList<QByteArray> Junk{QByteArray("\x01\x00\x06\x00\x00\x00\x00\x00", 8)};
 } // namespace
 
 class TestDeviceSocket : public QObject
@@ -241,7 +195,7 @@ void TestDeviceSocket::floodKeepsWaitsBounded()
     QFETCH(quint32, flooder);
     QFETCH(bool, fromDevice);
     DeviceSocket s;
-    Flood flood(flooder, s.localPort());
+    UdpFlood flood(flooder, s.localPort(), Junk, floodOptions());
     while (flood.sent() < 10000)
         std::this_thread::yield();
 
@@ -271,7 +225,7 @@ void TestDeviceSocket::replyInTheMiddleOfAFlood()
     // Some 100,000 datagrams a second: a flood the reader outruns, so that
     // the kernel has room for the answer (a flood that outruns the reader
     // loses datagrams, the answer among them, before the tool sees them).
-    Flood flood(0x7F000009, s.localPort(), 2, 50);
+    UdpFlood flood(0x7F000009, s.localPort(), Junk, floodOptions(2, 50));
     while (flood.sent() < 10000)
         std::this_thread::yield();
 
