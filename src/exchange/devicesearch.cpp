@@ -1,5 +1,6 @@
 #include "exchange/devicesearch.h"
 
+#include <QDeadlineTimer>
 #include <QSet>
 
 #include <algorithm>
@@ -18,6 +19,10 @@ namespace
 constexpr int RepeatBytes = 100;
 constexpr int Passes = 20;
 constexpr int FirstWaitMs = 1000;
+// A broadcast pass: a read, a wait for the next datagram and, when the read
+// found nothing, a longer wait and a second read.
+constexpr int PassWaitMs = 100;
+constexpr int RetryWaitMs = 200;
 constexpr int AddressEnd = DeviceInfo::AddressOffset + 4;
 
 // One read, a wait of firstWait ms, and when the read found nothing a wait
@@ -130,10 +135,19 @@ SearchResult searchDevices(DeviceLink &link, const SearchOptions &options, Searc
         progress->phaseStarted(SearchPhase::Broadcast, Passes);
     link.wait(FirstWaitMs);
 
-    // Broadcast phase: any device may answer.
+    // Broadcast phase: any device may answer, and so may anything else on
+    // the segment. A datagram that is no DeviceInfo is passed over while its
+    // pass has time left, and the pass reads on: junk neither uses up the
+    // passes before a device's answer nor makes the phase outlast them.
     QByteArray datagram;
     for (int r = 0; r < Passes; ++r) {
-        if (!readTwice(link, &datagram, 100, 200)) {
+        const QDeadlineTimer passEnd(PassWaitMs + RetryWaitMs);
+        bool got = readTwice(link, &datagram, PassWaitMs, RetryWaitMs);
+        while (got && !packet::isMessage(datagram, packet::DeviceInfo) && !passEnd.hasExpired()) {
+            const int left = int(passEnd.remainingTime());
+            got = readTwice(link, &datagram, qMin(PassWaitMs, left), qMax(left - PassWaitMs, 0));
+        }
+        if (!got) {
             if (miss() > 19)
                 break;
         } else {

@@ -261,6 +261,7 @@ private slots:
     void init();
     void floodDuringExchange_data();
     void floodDuringExchange();
+    void junkBeforeTheDeviceAnswer();
 
 private:
     EmulatorProcess m_emu;
@@ -367,6 +368,27 @@ void TestFlood::floodDuringExchange()
         const int phase = 1000 + 20 * (100 + 200);
         QVERIFY2(total <= phase + phase / 4 + 300, qPrintable(QStringLiteral("the search took %1 ms").arg(total)));
     }
+}
+
+void TestFlood::junkBeforeTheDeviceAnswer()
+{
+    // Another host answers the broadcast first, with more datagrams than
+    // the phase has passes: none of them is a device's answer, and the
+    // device behind them is listed.
+    DeviceLink link;
+    QUdpSocket other;
+    QVERIFY(other.bind(QHostAddress(OtherHost), 0));
+    const QByteArray junk = QByteArray::fromHex("0100060000000000");
+    for (int i = 0; i < 40; ++i)
+        QCOMPARE(other.writeDatagram(junk, QHostAddress::LocalHost, link.socket()->localPort()), qint64(junk.size()));
+
+    QElapsedTimer took;
+    took.start();
+    const exch::SearchResult found = exch::searchDevices(link, exch::SearchOptions());
+    QCOMPARE(found.listed, 1);
+    QCOMPARE(found.rows[0].address, QStringLiteral("127.0.0.2"));
+    const int phase = 1000 + 20 * (100 + 200);
+    QVERIFY2(took.elapsed() <= phase + phase / 4 + 300, qPrintable(QStringLiteral("%1 ms").arg(took.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestFlood)
