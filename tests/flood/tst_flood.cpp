@@ -308,6 +308,8 @@ void TestFlood::floodDuringExchange()
     link.setDestination(Device);
     holdMuchOfTheFlood(link);
     UdpFlood::Options options;
+    // One sender outruns the tool's reads and leaves it a core on a small machine.
+    options.senders = 1;
     options.maxMs = floodMs(exchange);
     UdpFlood sender(floodSender(flood), link.socket()->localPort(), payloads(flood), options);
     QVERIFY2(sender.waitForSent(1000, 1000), "the flood did not start");
@@ -364,8 +366,9 @@ void TestFlood::floodDuringExchange()
                             .arg(waitsMs(exchange))));
     if (exchange == Exchange::Search) {
         // The broadcast phase ends within its waits, 1000 ms and 20 passes of
-        // 100 + 200 ms, flood or not; the table phase asks nobody.
-        const int phase = 1000 + 20 * (100 + 200);
+        // 100 + 200 ms, and the budgets of each pass's two reads, flood or
+        // not; the table phase asks nobody.
+        const int phase = 1000 + 20 * (100 + 200 + 2 * DeviceSocket::ReadBudgetMs);
         QVERIFY2(total <= phase + phase / 4 + 300, qPrintable(QStringLiteral("the search took %1 ms").arg(total)));
     }
 }
