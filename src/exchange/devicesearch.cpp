@@ -94,7 +94,8 @@ SearchResult searchDevices(DeviceLink &link, const SearchOptions &options, Searc
     QSet<QByteArray> heard;
 
     // A reply is listed unless it repeats the one taken just before.
-    const auto take = [&](const QByteArray &reply, SearchPhase phase) {
+    // `via` is the interface the reply came in on.
+    const auto take = [&](const QByteArray &reply, SearchPhase phase, int via) {
         QByteArray key = reply.left(RepeatBytes);
         key.append(QByteArray(RepeatBytes - key.size(), '\0'));
         bool repeated = std::memcmp(key.constData(), last.constData(), RepeatBytes) == 0;
@@ -107,6 +108,7 @@ SearchResult searchDevices(DeviceLink &link, const SearchOptions &options, Searc
         link.clearMisses();
         DeviceRow device;
         if (!repeated && readDeviceInfo(reply, phase, &device)) {
+            device.link = via;
             result.rows[std::size_t(row)] = device;
             result.lastListed = device.ip;
             ++result.listed;
@@ -137,7 +139,7 @@ SearchResult searchDevices(DeviceLink &link, const SearchOptions &options, Searc
             if (miss() > 19)
                 break;
         } else {
-            take(datagram, SearchPhase::Broadcast);
+            take(datagram, SearchPhase::Broadcast, link.lastSenderInterface());
         }
         if (progress)
             progress->stepDone(r, Passes);
@@ -155,7 +157,7 @@ SearchResult searchDevices(DeviceLink &link, const SearchOptions &options, Searc
         if (entry == 0 || !queryDevice(link, entry, options.port, &reply))
             miss();
         else
-            take(reply, SearchPhase::Table);
+            take(reply, SearchPhase::Table, link.lastSenderInterface());
         if (progress)
             progress->stepDone(i, Passes);
     }
