@@ -4,7 +4,8 @@
 #   tools/run.sh          start the tool on this machine's network
 #   tools/run.sh --demo   start it beside emulated devices in a private
 #                         network namespace (needs root, or unprivileged
-#                         user namespaces); nothing leaves this machine
+#                         user namespaces); nothing leaves this machine;
+#                         files saved in it are kept in ./tarv-demo-files
 set -e
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/deps.sh" --gui
@@ -14,4 +15,6 @@ cmake --build "$build" -j"$(nproc)" --target tarvmanager tarv-emulator
 if [ "${1:-}" != "--demo" ]; then
     exec "$build/src/tarvmanager"
 fi
-exec "$top/tests/netns-run.sh" "$top/tools/demo-inside.sh" "$build"
+# What the user saves in the demo is kept under tarv-demo-files in the
+# folder the demo was started from.
+exec "$top/tests/netns-run.sh" "$top/tools/demo-inside.sh" "$build" "$(pwd)/tarv-demo-files"

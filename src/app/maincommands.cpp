@@ -2,6 +2,7 @@
 // developer's debug settings: the dialogs around each operation and what
 // the window shows of its outcome.
 #include <QFile>
+#include <QTableWidget>
 
 #include <memory>
 
@@ -17,6 +18,7 @@
 #include "exchange/devicecontrol.h"
 #include "exchange/recovery.h"
 #include "link/addresstext.h"
+#include "link/broadcastlinks.h"
 #include "link/devicepacket.h"
 #include "link/safefile.h"
 
@@ -87,20 +89,37 @@ bool MainWindow::IPchan()
         return false;
     }
     delete dialog;
-    if (!confirmChangeForAll(ip))
+    if (!confirmChangeForAll(ip, currentDeviceLink()))
         return false;
-    SendNewIP(ip);
-    return true;
+    return SendNewIP(ip);
 }
 
-bool MainWindow::confirmChangeForAll(std::uint32_t ip)
+int MainWindow::currentDeviceLink() const
+{
+    // A listed device is reached on the link its answer came in on (the
+    // selected row first, as for the serial number); a typed one on the
+    // link the system routes it to.
+    const exch::DeviceRow *known = nullptr;
+    const int current = MainTable->currentRow();
+    if (current >= 0 && current < exch::SearchRows && m_rows[std::size_t(current)].ip == currentIP)
+        known = &m_rows[std::size_t(current)];
+    for (const exch::DeviceRow &row : m_rows)
+        if (!known && !row.empty() && row.ip == currentIP)
+            known = &row;
+    if (known)
+        return isBroadcastLink(known->link) ? known->link : 0;
+    return broadcastLinkToward(currentIP);
+}
+
+bool MainWindow::confirmChangeForAll(std::uint32_t ip, int link)
 {
     // The request names no device: every device that hears the broadcast
-    // takes the address. With one device listed that is the one the user
-    // means; with more, they would all end up on the same address.
+    // takes the address. With one device listed on the link it goes out of
+    // that is the one the user means; with more, they would all end up on
+    // the same address. Without a link of its own it may reach them all.
     int listed = 0;
     for (const exch::DeviceRow &row : m_rows)
-        if (!row.empty())
+        if (!row.empty() && (link == 0 || row.link == link))
             ++listed;
     if (listed < 2)
         return true;
@@ -127,15 +146,35 @@ QByteArray MainWindow::developerRequest() const
     return file.read(packet::MaxDatagram);
 }
 
-void MainWindow::SendNewIP(std::uint32_t ip)
+bool MainWindow::SendNewIP(std::uint32_t ip)
 {
+    const int link = currentDeviceLink();
     // The next change dialog shows the new address as the old one; the
     // current device stays as it is until the search lists it again.
     IPtoBytes(ip, currentIPBytes);
     // A running upload ends here, and says so.
     StopPacketTimers();
-    exch::sendNewAddress(*mainLink, ip, scanPort, developerRequest());
+    const bool sent = exch::sendNewAddress(*mainLink, ip, scanPort, developerRequest(), link);
+    if (!sent)
+        showAddressNotSent(mainLink->lastSendError());
+    // The search runs either way: it shows where the devices are now.
     mainLink->startPacketTimer(exch::PacketSlot::NewAddressRescan, 800);
+    return sent;
+}
+
+void MainWindow::showAddressNotSent(const QString &reason)
+{
+    // A box of its own: the search that follows may fill the shared one
+    // with its own message, and this one must still be read.
+    auto *box = findChild<MessageErr *>(QStringLiteral("notsent"), Qt::FindDirectChildrenOnly);
+    if (!box) {
+        box = new MessageErr(this, QStringLiteral("notsent"), true);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    box->ShowText(tr("The new IP address could not be sent: %1.\nNo Tarv device has changed its address.")
+                      .arg(reason.isEmpty() ? tr("unknown error") : reason),
+                  OutcomeTexts::failureColour());
+    box->show();
 }
 
 void MainWindow::newIPRescanTick()

@@ -131,10 +131,18 @@ private:
     // Opens the recovery dialog of a blocked device for the current device
     // and sends the typed sequence when the user applies it (then true).
     bool openRecovery(const QByteArray &key);
-    void SendNewIP(std::uint32_t ip);
+    // False when the request could not be sent (the user is told why); the
+    // search follows either way.
+    bool SendNewIP(std::uint32_t ip);
+    // The link (an interface index) the current device is reached by, out
+    // of which the change of address goes; 0 when none is known (loopback,
+    // or no route to it), and it goes the ordinary way.
+    int currentDeviceLink() const;
+    void showAddressNotSent(const QString &reason);
     // True when the change of address may go out: at once with at most one
-    // device listed, else only when the user agrees that all of them move.
-    bool confirmChangeForAll(std::uint32_t ip);
+    // device listed on that link, else only when the user agrees that all
+    // of them move.
+    bool confirmChangeForAll(std::uint32_t ip, int link);
     exch::SearchOptions searchOptions() const;
     // The developer's data file sent in place of the search and change-of-
     // address requests; empty when not in use or not readable.

@@ -113,7 +113,8 @@ Outcome restoreDefaults(DeviceLink &link, std::uint32_t address, const QString &
     return loginVerdict(reply);
 }
 
-bool sendNewAddress(DeviceLink &link, std::uint32_t newAddress, std::uint16_t port, const QByteArray &replacement)
+bool sendNewAddress(DeviceLink &link, std::uint32_t newAddress, std::uint16_t port, const QByteArray &replacement,
+                    int interfaceIndex)
 {
     link.clearMisses();
     link.StopPacketTimers();
@@ -124,6 +125,6 @@ bool sendNewAddress(DeviceLink &link, std::uint32_t newAddress, std::uint16_t po
     const QByteArray request = replacement.isEmpty()
                                    ? withData(packet::ChangeIpRequest, QByteArray(reinterpret_cast<char *>(bytes), 4))
                                    : replacement;
-    return link.sendWhole(request, DeviceSocket::Broadcast, port) >= 0;
+    return link.sendWholeVia(request, DeviceSocket::Broadcast, port, interfaceIndex) >= 0;
 }
 } // namespace exch

@@ -41,9 +41,12 @@ Outcome restoreDefaults(DeviceLink &link, std::uint32_t address, const QString &
 
 // The change of address: a ChangeIpRequest of 1203 bytes carrying the new
 // address, broadcast to port (no device is named: every device that hears
-// it takes the address). Nothing is read. A replacement, when not empty,
-// goes out whole in its place (the developer's debug settings). Stops the
-// packet timers and clears the miss count first. False when the send failed.
+// it takes the address). With a link (an interface index) it goes out of
+// that link only, so that only the devices behind it hear it; with 0 the
+// ordinary way. Nothing is read. A replacement, when not empty, goes out
+// whole in its place (the developer's debug settings). Stops the packet
+// timers and clears the miss count first. False when the send failed; the
+// link's lastSendError() says why.
 bool sendNewAddress(DeviceLink &link, std::uint32_t newAddress, std::uint16_t port,
-                    const QByteArray &replacement = QByteArray());
+                    const QByteArray &replacement = QByteArray(), int interfaceIndex = 0);
 } // namespace exch

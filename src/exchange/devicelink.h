@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QString>
 
 #include <array>
 #include <cstdint>
@@ -106,6 +107,11 @@ public:
     // such link or no copy went out. Returns the number of interface-bound
     // copies sent.
     int broadcastOnEveryLink(const QByteArray &request, std::uint16_t port);
+    // sendWhole out of one link (an interface index), whatever the routing
+    // table says; 0 sends the ordinary way.
+    qint64 sendWholeVia(const QByteArray &request, std::uint32_t address, std::uint16_t port, int interfaceIndex);
+    // Why the last send that failed did so ("Network is unreachable").
+    QString lastSendError() const;
 
     // Sends to the destination, waits up to 200 ms for an answer (nothing is
     // read) and starts the slot's 100 ms packet timer when one is named.
@@ -132,6 +138,9 @@ public:
     // the no-reply rule: missCount, the mode and lastReply stay as they are.
     // For the packet-timer handlers and the windows that have no such rule.
     bool readDatagram(QByteArray *out);
+    // The interface (its index) the datagram of the last successful read
+    // came in on: the link that device answers on. 0 when unknown.
+    int lastSenderInterface() const { return m_lastInterface; }
 
     // The editor's and the monitor window's receive: one read and, while
     // nothing came, up to `retries` more, each after a wait of up to
@@ -180,5 +189,6 @@ private:
     QByteArray m_readBuffer;
     QByteArray m_lastReply;
     QByteArray m_repeat;
+    int m_lastInterface = 0;
     std::array<int, exch::PacketSlotCount> m_packetTimers{};
 };

@@ -99,7 +99,8 @@ SearchResult searchDevices(DeviceLink &link, const SearchOptions &options, Searc
     QSet<QByteArray> heard;
 
     // A reply is listed unless it repeats the one taken just before.
-    const auto take = [&](const QByteArray &reply, SearchPhase phase) {
+    // `via` is the interface the reply came in on.
+    const auto take = [&](const QByteArray &reply, SearchPhase phase, int via) {
         QByteArray key = reply.left(RepeatBytes);
         key.append(QByteArray(RepeatBytes - key.size(), '\0'));
         bool repeated = std::memcmp(key.constData(), last.constData(), RepeatBytes) == 0;
@@ -112,6 +113,7 @@ SearchResult searchDevices(DeviceLink &link, const SearchOptions &options, Searc
         link.clearMisses();
         DeviceRow device;
         if (!repeated && readDeviceInfo(reply, phase, &device)) {
+            device.link = via;
             result.rows[std::size_t(row)] = device;
             result.lastListed = device.ip;
             ++result.listed;
@@ -151,7 +153,7 @@ SearchResult searchDevices(DeviceLink &link, const SearchOptions &options, Searc
             if (miss() > 19)
                 break;
         } else {
-            take(datagram, SearchPhase::Broadcast);
+            take(datagram, SearchPhase::Broadcast, link.lastSenderInterface());
         }
         if (progress)
             progress->stepDone(r, Passes);
@@ -169,7 +171,7 @@ SearchResult searchDevices(DeviceLink &link, const SearchOptions &options, Searc
         if (entry == 0 || !queryDevice(link, entry, options.port, &reply))
             miss();
         else
-            take(reply, SearchPhase::Table);
+            take(reply, SearchPhase::Table, link.lastSenderInterface());
         if (progress)
             progress->stepDone(i, Passes);
     }

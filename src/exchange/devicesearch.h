@@ -32,6 +32,7 @@ struct DeviceRow
     QString snr;
     QString channel;
     QString serialText; // bytes 8..13
+    int link = 0;       // the interface the device's answer came in on; 0: unknown
 
     bool empty() const { return ip == 0; }
 };

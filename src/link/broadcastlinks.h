@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 // The network links a search's limited broadcast (255.255.255.255) goes
@@ -12,3 +13,11 @@
 // never listed: with no other link the list is empty, and the caller sends
 // the ordinary way (where loopback carries it if a route says so).
 std::vector<int> broadcastLinks();
+
+// True when the interface with this index is one of broadcastLinks() now.
+bool isBroadcastLink(int interfaceIndex);
+
+// The link the system would send a unicast to `address` out of, when that
+// is one of broadcastLinks(); 0 when there is no route to the address or
+// the route leads elsewhere (loopback, for one).
+int broadcastLinkToward(std::uint32_t address);

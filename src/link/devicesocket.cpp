@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -24,6 +25,16 @@ void allowBroadcast(qintptr fd)
         return;
     int on = 1;
     ::setsockopt(static_cast<int>(fd), SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+}
+
+// Every datagram read says which interface it came in on (the link a
+// device answered on). Qt asks for it as well; again, not relied on.
+void askForArrivalInterface(qintptr fd)
+{
+    if (fd < 0)
+        return;
+    int on = 1;
+    ::setsockopt(static_cast<int>(fd), IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
 }
 
 // Waits until the descriptor is readable or ms have passed. Qt's own wait is
@@ -68,6 +79,7 @@ DeviceSocket::DeviceSocket(QObject *parent)
         m_errorCode = int(m_socket->error());
     }
     allowBroadcast(m_socket->socketDescriptor());
+    askForArrivalInterface(m_socket->socketDescriptor());
 }
 
 DeviceSocket::~DeviceSocket() = default;
@@ -80,7 +92,9 @@ std::uint16_t DeviceSocket::localPort() const
 qint64 DeviceSocket::send(const char *data, qint64 len, std::uint32_t address, std::uint16_t port)
 {
     m_sending = true;
+    errno = 0;
     const qint64 sent = m_socket->writeDatagram(data, len, QHostAddress(address), port);
+    noteSendFailure(sent);
     m_sending = false;
     return sent;
 }
@@ -90,23 +104,37 @@ qint64 DeviceSocket::sendVia(const QByteArray &data, std::uint32_t address, std:
     QNetworkDatagram datagram(data, QHostAddress(address), port);
     datagram.setInterfaceIndex(uint(interfaceIndex));
     m_sending = true;
+    errno = 0;
     const qint64 sent = m_socket->writeDatagram(datagram);
+    noteSendFailure(sent);
     m_sending = false;
     return sent;
+}
+
+void DeviceSocket::noteSendFailure(qint64 sent)
+{
+    if (sent >= 0)
+        return;
+    // The system's reason ("Network is unreachable") says more than the
+    // socket layer's one text for every failed send.
+    const int code = errno;
+    m_lastSendError = code != 0 ? QString::fromLocal8Bit(std::strerror(code)) : m_socket->errorString();
 }
 
 void DeviceSocket::pull(std::uint32_t from, const QDeadlineTimer &deadline)
 {
     while (!m_failed && int(m_queue.size()) < QueueLimit && m_socket->hasPendingDatagrams()) {
-        QHostAddress sender;
-        // One read per datagram, into a buffer that holds any datagram whole.
-        const qint64 n = m_socket->readDatagram(m_scratch.data(), m_scratch.size(), &sender);
-        if (n < 0)
+        // One read per datagram, large enough for any datagram whole; it
+        // carries the sender and the interface the datagram came in on.
+        const QNetworkDatagram datagram = m_socket->receiveDatagram(m_scratch.size());
+        if (!datagram.isValid())
             return;
         bool ok = false;
-        const std::uint32_t v4 = sender.toIPv4Address(&ok);
+        const std::uint32_t v4 = datagram.senderAddress().toIPv4Address(&ok);
         if (ok && accepts(from, v4)) {
-            m_queue.push_back({v4, m_scratch.left(int(n))});
+            // A copy of its own size: the read's buffer keeps room for the largest.
+            const QByteArray bytes = datagram.data();
+            m_queue.push_back({v4, QByteArray(bytes.constData(), bytes.size()), int(datagram.interfaceIndex())});
             return;
         }
         // Anyone else's datagram is no answer to this exchange: it is dropped
@@ -157,6 +185,7 @@ qint64 DeviceSocket::read(char *buf, qint64 max, std::uint32_t from)
         if (!popAcceptable(from, &d))
             return -1;
     }
+    m_lastInterface = d.interfaceIndex;
     const qint64 n = qMin<qint64>(d.bytes.size(), max);
     if (n > 0)
         std::memcpy(buf, d.bytes.constData(), size_t(n));

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QObject>
+#include <QString>
 
 #include <cstdint>
 #include <deque>
@@ -46,6 +47,9 @@ public:
     // The same out of one network interface (its index), whatever the
     // routing table says: the limited broadcast needs no route then.
     qint64 sendVia(const QByteArray &data, std::uint32_t address, std::uint16_t port, int interfaceIndex);
+    // Why the last send that failed did so, in the system's words
+    // ("Network is unreachable"); empty while no send has failed.
+    QString lastSendError() const { return m_lastSendError; }
 
     // Waits up to ms milliseconds until a datagram from `from` is waiting.
     bool waitForDatagram(int ms, std::uint32_t from);
@@ -53,6 +57,9 @@ public:
     // Reads one waiting datagram from `from` into buf (at most max bytes,
     // the rest of a longer datagram is lost); -1 when none is waiting.
     qint64 read(char *buf, qint64 max, std::uint32_t from);
+    // The network interface (its index) the datagram of the last read came
+    // in on; 0 when the system did not say, or before any read.
+    int lastInterface() const { return m_lastInterface; }
 
     // The datagram from `from` that the next read returns, left where it is;
     // null when none is held (after a wait that found one, there is one).
@@ -72,11 +79,14 @@ private:
     {
         std::uint32_t sender;
         QByteArray bytes;
+        int interfaceIndex;
     };
     // Moves waiting datagrams out of the socket until one from `from` is
     // held, none is waiting, or the deadline has passed.
     void pull(std::uint32_t from, const QDeadlineTimer &deadline);
     bool popAcceptable(std::uint32_t from, Datagram *out);
+    // Keeps why a send failed; called right after it, while errno still tells.
+    void noteSendFailure(qint64 sent);
 
     QUdpSocket *m_socket = nullptr;
     std::deque<Datagram> m_queue;
@@ -84,4 +94,6 @@ private:
     bool m_failed = false;
     int m_errorCode = -1;
     bool m_sending = false;
+    int m_lastInterface = 0;
+    QString m_lastSendError;
 };

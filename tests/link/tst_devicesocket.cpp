@@ -1,6 +1,7 @@
 // Runs inside its own network namespace (tests/netns-run.sh).
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QNetworkInterface>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QUdpSocket>
@@ -113,6 +114,9 @@ void TestDeviceSocket::broadcastTakesAnySender()
     QCOMPARE(s.read(buf, sizeof buf, DeviceSocket::Broadcast), qint64(51));
     QVERIFY(s.waitForDatagram(500, DeviceSocket::Broadcast));
     QCOMPARE(s.read(buf, sizeof buf, DeviceSocket::Broadcast), qint64(2));
+    // Each read tells the link its datagram came in on: here, loopback.
+    QVERIFY(QNetworkInterface::interfaceIndexFromName(QStringLiteral("lo")) > 0);
+    QCOMPARE(s.lastInterface(), QNetworkInterface::interfaceIndexFromName(QStringLiteral("lo")));
 }
 
 void TestDeviceSocket::silentWaitLastsItsLimit()
@@ -157,6 +161,7 @@ void TestDeviceSocket::failedSendFailsThatSendOnly()
     });
     const QByteArray info = packet::makeRequest(packet::InfoRequest, packet::MainLength);
     QCOMPARE(s.send(info, DeviceSocket::Broadcast, packet::DevicePort), qint64(-1));
+    QCOMPARE(s.lastSendError(), QStringLiteral("Network is unreachable"));
 
     // The wait that follows runs out with the send's error still pending.
     QElapsedTimer t;

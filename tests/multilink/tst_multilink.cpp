@@ -2,9 +2,6 @@
 // the devices behind every link are found, and a device that hears the
 // search on two links is listed once. Runs only through multilink-run.sh,
 // which builds that network in private namespaces and starts the devices.
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkInterface>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -17,49 +14,23 @@
 #include "exchange/devicesearch.h"
 #include "link/devicepacket.h"
 #include "link/devicesocket.h"
+#include "multilinkenv.h"
 #include "support/dialogwatch.h"
-#include "support/iproute.h"
 #include "support/mainwindowaccess.h"
 #include "support/testfiles.h"
 
 namespace
 {
-QStringList fromEnvironment(const char *name)
-{
-    return QString::fromLocal8Bit(qgetenv(name)).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
-
-// A route that lasts for one test.
-struct RouteGuard
-{
-    QStringList route;
-    bool added = false;
-    explicit RouteGuard(const QStringList &r) : route(r)
-    {
-        added = route.isEmpty() || ipRoute(QStringList{QStringLiteral("add")} + route);
-    }
-    ~RouteGuard()
-    {
-        if (!route.isEmpty() && added)
-            ipRoute(QStringList{QStringLiteral("del")} + route);
-    }
-};
+using multilink::fromEnvironment;
+using multilink::RouteGuard;
 
 // The broadcast InfoRequests a device received, from its wire record.
 QList<QByteArray> broadcastInfoRequests(const QString &record)
 {
     QList<QByteArray> requests;
-    QFile file(record);
-    if (!file.open(QIODevice::ReadOnly))
-        return requests;
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    for (const QByteArray &line : lines) {
-        const QJsonObject o = QJsonDocument::fromJson(line).object();
-        const QByteArray bytes = QByteArray::fromHex(o.value(QStringLiteral("hex")).toString().toLatin1());
-        if (o.value(QStringLiteral("dst")).toString() == QLatin1String("255.255.255.255") &&
-            packet::isMessage(bytes, packet::InfoRequest))
-            requests << bytes;
-    }
+    for (const multilink::Heard &h : multilink::heard(record, QByteArray("\x49\x00\x00", 3)))
+        if (h.destination == QLatin1String("255.255.255.255"))
+            requests << h.bytes;
     return requests;
 }
 } // namespace

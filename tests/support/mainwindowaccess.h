@@ -57,7 +57,7 @@ public:
     }
     static QByteArray developerRequest(const MainWindow &w) { return w.developerRequest(); }
     // A change of address as the dialog's OK sends it.
-    static void sendNewIP(MainWindow &w, std::uint32_t ip) { w.SendNewIP(ip); }
+    static bool sendNewIP(MainWindow &w, std::uint32_t ip) { return w.SendNewIP(ip); }
 };
 
 // The text of the main window's error box while it shows, or empty.
