@@ -1,6 +1,9 @@
 // Times the main window's firmware upload of a 255-packet file to an
 // emulated device that acknowledges every packet at once, against the 255
-// pump ticks of 100 ms that such an upload needs at least.
+// pump ticks of 100 ms that such an upload needs at least. Then, with no
+// bound, the same upload over a lossy link (a fifth of the packets and of
+// the acknowledgements lost, every acknowledgement 0-400 ms late), to a
+// device that echoes the packet index and to one that puts 0 there.
 //
 // Runs only inside the test network namespace (bench/run-firmware-bench.sh
 // or tests/netns-run.sh).
@@ -90,13 +93,20 @@ struct Run
 {
     double ms = 0;
     QString fault;
+    QString note;
 };
 
-Run timedUpload(const QString &file, const QByteArray &payload)
+// The lossy link of the second part; the seed follows.
+const QString LossyPath = QStringLiteral("in=20 out=20 delay=0-400 seed=");
+
+// `device`: the emulator's --device option; `lossy`: a lossy path put on
+// the firmware port once the login is done, or none.
+Run timedUpload(const QString &file, const QByteArray &payload, const QString &device = Device,
+                const QString &lossy = QString())
 {
     Run run;
     EmulatorProcess emulator;
-    if (!emulator.start({Device})) {
+    if (!emulator.start({device})) {
         run.fault = QStringLiteral("emulator: ") + emulator.errorString();
         return run;
     }
@@ -111,21 +121,30 @@ Run timedUpload(const QString &file, const QByteArray &payload)
         return run;
     }
     auto *upload = window.findChild<FirmwareUpload *>(QStringLiteral("firmwareUpload"));
+    if (!lossy.isEmpty() &&
+        !emulator.command(QStringLiteral("lossy * firmware ") + lossy).startsWith(QLatin1String("ok lossy"))) {
+        run.fault = QStringLiteral("the emulator took no lossy path");
+        return run;
+    }
     QEventLoop loop;
     QObject::connect(upload, &FirmwareUpload::pumpEnded, &loop, &QEventLoop::quit);
-    QTimer::singleShot(3 * Packets * TickMs, &loop, &QEventLoop::quit);
+    // Over a lossy link: as long as the silent-tick rule lets a packet take.
+    QTimer::singleShot(lossy.isEmpty() ? 3 * Packets * TickMs : Packets * 51 * 200, &loop, &QEventLoop::quit);
     if (upload->pumping())
         loop.exec();
     run.ms = double(clock.nsecsElapsed()) / 1e6;
 
     auto *done = window.findChild<InfoMes2 *>(QStringLiteral("imse"));
     const QString stored = emulator.command(QStringLiteral("fwpayload ") + Device, 20000);
+    const bool whole = QByteArray::fromHex(stored.mid(3).toLatin1()) == payload;
     if (upload->pumping())
         run.fault = QStringLiteral("not done after %1 ms").arg(run.ms);
-    else if (!done || !done->isVisible())
-        run.fault = QStringLiteral("ended without the completion message");
-    else if (QByteArray::fromHex(stored.mid(3).toLatin1()) != payload)
+    else if (!whole)
         run.fault = QStringLiteral("the device's payload differs from the file's");
+    else if ((!done || !done->isVisible()) && lossy.isEmpty())
+        run.fault = QStringLiteral("ended without the completion message");
+    else if (!done || !done->isVisible())
+        run.note = QStringLiteral("(the device's answer to the last packet was lost: the timeout message)");
     emulator.stop();
     return run;
 }
@@ -139,9 +158,14 @@ int main(int argc, char **argv)
     parser.addHelpOption();
     const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Uploads to time (default 3)."),
                                         QStringLiteral("n"), QStringLiteral("3"));
+    const QCommandLineOption lossyOption(
+        QStringLiteral("lossy-runs"), QStringLiteral("Lossy uploads per device kind, seeds 1..n (default 1; 0: none)."),
+        QStringLiteral("n"), QStringLiteral("1"));
     parser.addOption(runsOption);
+    parser.addOption(lossyOption);
     parser.process(app);
     const int runs = std::max(1, parser.value(runsOption).toInt());
+    const int lossyRuns = std::max(0, parser.value(lossyOption).toInt());
 
     if (!broadcastRouteIsLoopback()) {
         out() << "Run inside the test network namespace (bench/run-firmware-bench.sh).\n";
@@ -185,5 +209,31 @@ int main(int argc, char **argv)
                  .arg(median, 0, 'f', 3)
                  .arg(AllowedRatio, 0, 'f', 2)
                  .arg(within && ok ? QStringLiteral("ok") : QStringLiteral("FAIL"));
+
+    // No bound over the lossy link: the upload must complete, whole, within
+    // the silent-tick rule; its time is told beside the loss-free one.
+    if (lossyRuns > 0) {
+        out() << QStringLiteral("\nthe same upload over a lossy link (%1 on the firmware port; no bound)\n")
+                     .arg(LossyPath + QLatin1Char('S'));
+        out() << "  device     seed        ms    ratio  per packet\n";
+        out().flush();
+    }
+    for (const bool echoes : {true, false}) {
+        for (int seed = 1; seed <= lossyRuns; ++seed) {
+            const Run run = timedUpload(file.fileName(), bytes.mid(firmware::HeaderSize),
+                                        echoes ? Device : Device + QStringLiteral(",ackIndex=0"),
+                                        LossyPath + QString::number(seed));
+            out() << QStringLiteral("  %1 %2 %3 %4 %5 ms  %6\n")
+                         .arg(echoes ? QStringLiteral("echoes ") : QStringLiteral("index 0"))
+                         .arg(seed, 6)
+                         .arg(run.ms, 9, 'f', 1)
+                         .arg(run.ms / bound, 8, 'f', 3)
+                         .arg(run.ms / Packets, 8, 'f', 1)
+                         .arg(run.fault.isEmpty() ? QStringLiteral("ok ") + run.note
+                                                  : QStringLiteral("FAIL: ") + run.fault);
+            out().flush();
+            ok = ok && run.fault.isEmpty();
+        }
+    }
     return within && ok ? 0 : 1;
 }

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Installs what is missing, builds with warnings as errors and the address
 # and undefined-behaviour sanitizers, checks the formatting and runs every
-# test. Tests that talk to emulated devices run in private network
-# namespaces (root, or unprivileged user namespaces, is needed for that).
+# test but the long ones. Tests that talk to emulated devices run in private
+# network namespaces (root, or unprivileged user namespaces, is needed for
+# that).
 set -e
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/deps.sh"
@@ -11,4 +12,6 @@ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTARV_WERROR=ON -DTARV_SAN
 cmake --build "$build" -j"$(nproc)"
 "$top/tools/format-check.sh"
 mkdir -p "$build/xdg-runtime" && chmod 700 "$build/xdg-runtime"
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+# The `long` label (seeded runs of many minutes) is run by hand:
+# ctest --test-dir build-test -L long -j4
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -LE long

@@ -239,6 +239,7 @@ void FirmwareUpload::pumpTick()
         m_writing->UpdateBar(unsigned(m_pump.packetIndex()), unsigned(m_file.packetTotal() - 1));
         break;
     case exch::PumpStep::NoAck:
+    case exch::PumpStep::Waiting:
         break;
     case exch::PumpStep::Complete: {
         endPump(true);

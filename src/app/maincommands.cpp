@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/busyguard.h"
+#include "app/firmwareupload.h"
 #include "app/mainwindow.h"
 #include "dialogs/changeip.h"
 #include "dialogs/debsettings.h"
@@ -24,6 +25,11 @@
 
 bool MainWindow::DafaultSet()
 {
+    // A running upload ends first, and says where it stopped: the device
+    // restarts after the defaults, and the rest of the upload would go into
+    // its restart.
+    if (m_firmware)
+        m_firmware->stopPump();
     if (!requireDevice())
         return false;
     {

@@ -101,36 +101,123 @@ QByteArray firmwarePacket(const FirmwareFile &file, int k)
 
 bool pumpEnded(PumpStep step)
 {
-    return step != PumpStep::Advanced && step != PumpStep::NoAck;
+    return step != PumpStep::Advanced && step != PumpStep::NoAck && step != PumpStep::Waiting;
 }
+
+namespace
+{
+bool isAck(const QByteArray &reply)
+{
+    return reply.size() >= AckSize && packet::isMessage(reply, packet::FirmwareAck) &&
+           packet::byteAt(reply, 4) == packet::FirmwareMarker;
+}
+} // namespace
 
 void FirmwarePump::start(DeviceLink &link)
 {
     m_index = 0;
     m_silentTicks = 0;
     m_indexByte = IndexByte::Unknown;
+    m_current = Copies();
+    m_previous = Copies();
+    m_longestDelayMs = 0;
+    m_clock.start();
     link.clearMisses();
     // Strict mode belongs to the exchange that set it; the upload hands
     // none on to the next one.
     link.setMode(ReceiveMode::Tolerant);
 }
 
+int FirmwarePump::quietMs() const
+{
+    return std::clamp(2 * m_longestDelayMs, QuietFloorMs, QuietCapMs);
+}
+
+qint64 FirmwarePump::now() const
+{
+    return m_clock.elapsed();
+}
+
+void FirmwarePump::noteDelay(const Copies &copies)
+{
+    // From the last copy: no longer than the delay of whichever copy it answers.
+    m_longestDelayMs = std::max(m_longestDelayMs, int(std::min<qint64>(now() - copies.lastSentAt, QuietCapMs)));
+}
+
 PumpStep FirmwarePump::advance()
 {
     ++m_index;
     m_silentTicks = 0;
+    m_previous = m_current;
+    m_current = Copies();
     return m_index >= packetCount() ? PumpStep::Unconfirmed : PumpStep::Advanced;
+}
+
+bool FirmwarePump::answersPrevious(std::uint8_t index)
+{
+    if (m_index == 0 || !m_previous.unanswered() || now() - m_previous.lastSentAt > quietMs())
+        return false;
+    if (m_indexByte != IndexByte::NotEchoed && index != std::uint8_t((m_index - 1) & 0xFF))
+        return false;
+    ++m_previous.answered;
+    return true;
+}
+
+void FirmwarePump::absorbWaiting(DeviceLink &link)
+{
+    const std::uint8_t inFlight = std::uint8_t(m_index & 0xFF);
+    QByteArray reply;
+    while (link.readDatagram(&reply)) {
+        if (!isAck(reply))
+            continue;
+        const std::uint8_t index = packet::byteAt(reply, 3);
+        if (!answersPrevious(index) && m_current.unanswered() &&
+            (m_indexByte != IndexByte::Echoed || index == inFlight))
+            ++m_current.answered;
+    }
+}
+
+bool FirmwarePump::quiet(DeviceLink &link)
+{
+    if (m_indexByte != IndexByte::NotEchoed || m_current.sent > 0 || m_previous.sent < 2)
+        return false;
+    // A tick waits no longer than a packet's window.
+    const qint64 tickEnd = now() + AckWindowMs;
+    QByteArray reply;
+    for (;;) {
+        while (m_previous.unanswered() && link.readDatagram(&reply)) {
+            if (isAck(reply)) {
+                ++m_previous.answered;
+                noteDelay(m_previous);
+            }
+        }
+        const qint64 t = now();
+        const qint64 quietEnd = m_previous.lastSentAt + quietMs();
+        if (!m_previous.unanswered() || t >= quietEnd)
+            return false;
+        if (t >= tickEnd)
+            return true;
+        link.wait(int(std::min(quietEnd, tickEnd) - t));
+    }
 }
 
 PumpStep FirmwarePump::tick(DeviceLink &link)
 {
     if (m_index >= packetCount())
         return PumpStep::Unconfirmed;
+    if (!m_clock.isValid())
+        m_clock.start();
+    if (quiet(link))
+        return PumpStep::Waiting;
 
-    // Nothing that came before the packet goes can acknowledge it.
+    // Nothing that came before the packet goes can acknowledge it; it only
+    // tells which copies sent before were answered.
+    absorbWaiting(link);
     link.discardPending();
     QElapsedTimer sinceSend;
     sinceSend.start();
+    m_current.lastSentAt = now();
+    ++m_current.sent;
     link.setSendLength(packet::FirmwarePacketLength);
     link.SendPacket(firmwarePacket(m_file, m_index), packet::FirmwarePort);
     // Every other datagram of the window is of the usual length.
@@ -144,20 +231,25 @@ PumpStep FirmwarePump::tick(DeviceLink &link)
     bool got = link.readDatagram(&reply);
     while (got) {
         link.lastReply().fill('\0');
-        if (reply.size() >= AckSize && packet::isMessage(reply, packet::FirmwareAck) &&
-            packet::byteAt(reply, 4) == packet::FirmwareMarker) {
+        if (isAck(reply)) {
             switch (packet::byteAt(reply, 5)) {
-            case NextPacket:
-                if (packet::byteAt(reply, 3) == inFlight) {
+            case NextPacket: {
+                const std::uint8_t index = packet::byteAt(reply, 3);
+                if (index == inFlight || m_indexByte == IndexByte::NotEchoed) {
                     // Index 0 tells nothing: a device that never echoes sends it too.
                     if (m_indexByte == IndexByte::Unknown && inFlight != 0)
                         m_indexByte = IndexByte::Echoed;
+                    ++m_current.answered;
+                    noteDelay(m_current);
                     return advance();
                 }
-                if (m_indexByte == IndexByte::NotEchoed)
-                    return advance();
-                otherIndex = m_indexByte == IndexByte::Unknown;
+                // A late answer to a copy of the packet before tells
+                // nothing about the device; anything else from an undecided
+                // one may be its answer to this packet.
+                if (m_indexByte == IndexByte::Unknown && !answersPrevious(index))
+                    otherIndex = true;
                 break;
+            }
             case WrongFirmwareCode:
                 return PumpStep::WrongFirmware;
             case BlockedCode:
@@ -179,6 +271,7 @@ PumpStep FirmwarePump::tick(DeviceLink &link)
         // The whole window and no acknowledgement naming the packet: the
         // device does not echo the index.
         m_indexByte = IndexByte::NotEchoed;
+        ++m_current.answered;
         return advance();
     }
 

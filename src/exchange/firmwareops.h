@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <cstdint>
@@ -47,6 +48,7 @@ enum class PumpStep
     CrcError,      // code 0x62
     Unconfirmed,   // every packet acknowledged with 5, none with 0x49
     TimedOut,      // the 51st tick in a row without an acknowledgement of the packet in flight
+    Waiting,       // nothing sent: late answers to the packet before may still come
 };
 
 // True for the steps after which the pump sends nothing more.
@@ -60,21 +62,34 @@ bool pumpEnded(PumpStep step);
 //
 // Devices differ in the acknowledgement's index byte: some echo k mod 256,
 // some always send 0. An acknowledgement naming the packet in flight counts
-// at once. Until the device has shown which kind it is, one naming another
+// at once, and one naming it proves a device that echoes (index 0 proves
+// nothing). Until the device has shown which kind it is, one naming another
 // packet counts only when the packet's window has passed without a better
-// one (an echoing device's answer to packet 1 comes within it, and a late
-// copy of its answer to packet 0 is passed over); from then on, a device
-// that echoes is held to it and one that does not is taken at its word.
+// one, and only when it cannot be a late answer to a copy of the packet
+// before that is still unanswered. From then on, a device that echoes is
+// held to it: only the answer naming the packet in flight advances.
+//
+// A device that does not echo is taken at its word, so nothing late may be
+// about when a packet goes: after a packet that went out more than once,
+// the next one waits (Waiting ticks, nothing sent) until every copy was
+// answered or the quiet time has passed since the last copy; the answers
+// that come meanwhile are dropped. The quiet time grows with the longest
+// acknowledgement delay seen.
 //
 // The pump runs by its own rule whatever ran on the link before: its reads
 // never give up at a miss; only SilentLimit + 1 ticks in a row without an
-// acknowledgement of the packet in flight end it. Packets past the payload
-// are never sent.
+// acknowledgement of the packet in flight end it (Waiting ticks are none of
+// them). Packets past the payload are never sent.
 class FirmwarePump
 {
 public:
     static constexpr int AckWindowMs = 200;
     static constexpr std::uint16_t SilentLimit = 50;
+    // The quiet time: twice the longest acknowledgement delay seen, no less
+    // than QuietFloorMs (past the window, and the tick after it) and no more
+    // than QuietCapMs.
+    static constexpr int QuietFloorMs = 500;
+    static constexpr int QuietCapMs = 3000;
 
     explicit FirmwarePump(const FirmwareFile &file = FirmwareFile()) : m_file(file) {}
 
@@ -93,13 +108,40 @@ public:
     };
     IndexByte indexByte() const { return m_indexByte; }
     const FirmwareFile &file() const { return m_file; }
+    // The longest acknowledgement delay seen so far and the quiet time it gives.
+    int longestDelayMs() const { return m_longestDelayMs; }
+    int quietMs() const;
 
 private:
+    // The copies of one packet sent and the acknowledgements taken as
+    // their answers.
+    struct Copies
+    {
+        int sent = 0;
+        int answered = 0;
+        qint64 lastSentAt = 0; // on the pump's clock
+
+        bool unanswered() const { return answered < sent; }
+    };
+
     PumpStep advance();
+    qint64 now() const;
+    void noteDelay(const Copies &copies);
+    // An acknowledgement that may be the late answer to a copy of the packet
+    // before: counted as one.
+    bool answersPrevious(std::uint8_t index);
+    // Reads what waits and counts the acknowledgements among it as answers.
+    void absorbWaiting(DeviceLink &link);
+    // True while the packet in flight must not go yet.
+    bool quiet(DeviceLink &link);
 
     FirmwareFile m_file;
     int m_index = 0;
     std::uint16_t m_silentTicks = 0;
     IndexByte m_indexByte = IndexByte::Unknown;
+    QElapsedTimer m_clock;
+    Copies m_current;  // the packet in flight
+    Copies m_previous; // the packet before it
+    int m_longestDelayMs = 0;
 };
 } // namespace exch

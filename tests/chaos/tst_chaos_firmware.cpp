@@ -42,8 +42,8 @@ constexpr qint64 TickWaits = 200;
 
 QString stepText(PumpStep step)
 {
-    static const char *const names[] = {"Advanced", "NoAck",    "Complete",    "WrongFirmware",
-                                        "Blocked",  "CrcError", "Unconfirmed", "TimedOut"};
+    static const char *const names[] = {"Advanced", "NoAck",       "Complete", "WrongFirmware", "Blocked",
+                                        "CrcError", "Unconfirmed", "TimedOut", "Waiting"};
     return QString::fromLatin1(names[int(step)]);
 }
 

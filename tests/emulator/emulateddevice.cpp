@@ -504,6 +504,7 @@ std::optional<EmulatedDevice::Reply> EmulatedDevice::firmwareLogin(const QByteAr
     m_fwLength = readBe32(request, 23);
     m_fwVersion = request.mid(20, 3);
     m_fwPayload.clear();
+    m_fwReceived.clear();
     m_fwLastIndex = -1;
     return Reply{reply + QByteArray(1, 0x05)};
 }
@@ -527,6 +528,7 @@ std::optional<EmulatedDevice::Reply> EmulatedDevice::firmwarePacket(const QByteA
         QByteArray data = request.mid(5, 1024);
         data.resize(1024, '\0');
         m_fwPayload.append(data);
+        m_fwReceived.append(QString::number(index));
         ++m_fwPackets;
         m_fwExpected = static_cast<quint8>(m_fwExpected + 1);
         m_fwLastIndex = index;
@@ -543,11 +545,14 @@ std::optional<EmulatedDevice::Reply> EmulatedDevice::firmwarePacket(const QByteA
         return firmwareAck(index, m_fwLastCode);
     }
     if (wellFormed && m_fwLastIndex == index) {
+        m_fwReceived.append(QString::number(index) + QLatin1Char('='));
         *note = QStringLiteral("repeat");
         if (!m_reack)
             return std::nullopt;
         return firmwareAck(index, m_fwLastCode);
     }
+    if (wellFormed)
+        m_fwReceived.append(QString::number(index) + QLatin1Char('!'));
     *note = !m_fwSession ? QStringLiteral("no firmware session") : QStringLiteral("out of order");
     if (m_ackOutOfOrder)
         return firmwareAck(index, 0x62);

@@ -12,6 +12,7 @@
 #include <QNetworkDatagram>
 #include <QObject>
 #include <QRandomGenerator>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -78,6 +79,10 @@ public:
     void setLog(bool errorLog, const QList<emu::LogEntry> &entries);
     void addLog(bool errorLog, const emu::LogEntry &entry);
     QByteArray firmwarePayload() const { return m_fwPayload; }
+    // Every firmware packet of the session as it arrived: its index, then
+    // "=" for a repeat of the last one stored, "!" for one out of order
+    // (not stored); e.g. "0 1 1= 3! 2".
+    QString firmwareReceived() const { return m_fwReceived.join(QLatin1Char(' ')); }
     QJsonObject status() const;
 
 signals:
@@ -186,6 +191,7 @@ private:
     quint32 m_fwLength = 0;
     QByteArray m_fwVersion;
     QByteArray m_fwPayload;
+    QStringList m_fwReceived;
     int m_fwLastIndex = -1;
     quint8 m_fwLastCode = 0;
     bool m_reack = true;

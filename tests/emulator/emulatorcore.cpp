@@ -141,6 +141,13 @@ bool EmulatorCore::start(const Scenario &scenario, const QString &recordPath, QS
                 return false;
             }
         }
+        for (const QString &rule : setup.lossy) {
+            const QString reply = addLossy(rule, device);
+            if (reply.startsWith(QLatin1String("error"))) {
+                *error = QStringLiteral("device %1: lossy '%2': %3").arg(setup.address, rule, reply);
+                return false;
+            }
+        }
     }
     for (const QString &hook : scenario.hooks) {
         const QString reply = addHook(hook, nullptr);
@@ -153,6 +160,13 @@ bool EmulatorCore::start(const Scenario &scenario, const QString &recordPath, QS
         const QString reply = addChaos(rule, nullptr);
         if (reply.startsWith(QLatin1String("error"))) {
             *error = QStringLiteral("chaos '%1': %2").arg(rule, reply);
+            return false;
+        }
+    }
+    for (const QString &rule : scenario.lossy) {
+        const QString reply = addLossy(rule, nullptr);
+        if (reply.startsWith(QLatin1String("error"))) {
+            *error = QStringLiteral("lossy '%1': %2").arg(rule, reply);
             return false;
         }
     }
@@ -224,6 +238,7 @@ void EmulatorCore::process(const QList<EmulatedDevice *> &targets, int role, con
     {
         QByteArray bytes;
         QHostAddress from; // null: the device's own socket
+        int lossyDelay = 0;
     };
     struct Plan
     {
@@ -242,6 +257,13 @@ void EmulatorCore::process(const QList<EmulatedDevice *> &targets, int role, con
 
     for (EmulatedDevice *device : targets) {
         deviceTexts << device->address().toString();
+        // Lost on the way in: the device never sees it, hooks and rules
+        // included.
+        if (m_lossy.dropIncoming(device, device->port(EmulatedDevice::Role(role)))) {
+            replyTexts << QStringLiteral("none");
+            notes << QStringLiteral("lossy in-drop");
+            continue;
+        }
         if (device->isRestarting()) {
             replyTexts << QStringLiteral("none");
             notes << QStringLiteral("restarting");
@@ -365,6 +387,24 @@ void EmulatorCore::process(const QList<EmulatedDevice *> &targets, int role, con
             note = (note.isEmpty() ? QString() : note + QStringLiteral("; ")) + QStringLiteral("delayed %1").arg(delay);
         if (!chaosNote.isEmpty())
             note = (note.isEmpty() ? QString() : note + QStringLiteral("; ")) + chaosNote;
+        // Each datagram from the device's own socket meets the lossy path
+        // on its own: lost, or late by a delay of its own.
+        for (int i = 0; m_lossy.size() > 0 && i < plan.sends.size();) {
+            if (!plan.sends.at(i).from.isNull()) {
+                ++i;
+                continue;
+            }
+            const emu::LossyRules::Out out = m_lossy.outgoing(device, device->port(EmulatedDevice::Role(role)));
+            const QString lossyNote = out.note();
+            if (!lossyNote.isEmpty())
+                note = (note.isEmpty() ? QString() : note + QStringLiteral("; ")) + lossyNote;
+            if (out.dropped) {
+                plan.sends.removeAt(i);
+            } else {
+                plan.sends[i].lossyDelay = out.delayMs;
+                ++i;
+            }
+        }
         notes << note;
         if (!plan.sends.isEmpty())
             plans.append(plan);
@@ -390,19 +430,34 @@ void EmulatorCore::process(const QList<EmulatedDevice *> &targets, int role, con
 
     for (const Plan &plan : std::as_const(plans)) {
         EmulatedDevice *device = plan.device;
-        const QList<Send> sends = plan.sends;
-        auto run = [this, device, sends, role, from, fromPort]() {
-            for (const Send &s : sends) {
-                if (s.from.isNull())
-                    device->send(EmulatedDevice::Role(role), s.bytes, from, fromPort);
-                else
-                    sendFromOther(s.from, s.bytes, from, fromPort);
-            }
+        auto sender = [this, device, role, from, fromPort](const QList<Send> &sends) {
+            return [this, device, role, from, fromPort, sends]() {
+                for (const Send &s : sends) {
+                    if (s.from.isNull())
+                        device->send(EmulatedDevice::Role(role), s.bytes, from, fromPort);
+                    else
+                        sendFromOther(s.from, s.bytes, from, fromPort);
+                }
+            };
         };
-        if (plan.delay > 0)
-            QTimer::singleShot(plan.delay, device, run);
-        else
-            run();
+        // Without a lossy delay the plan leaves in one go, in order; with
+        // one, every datagram leaves on its own time.
+        const bool apart =
+            std::any_of(plan.sends.cbegin(), plan.sends.cend(), [](const Send &s) { return s.lossyDelay > 0; });
+        QList<QList<Send>> groups;
+        if (apart) {
+            for (const Send &s : plan.sends)
+                groups.append(QList<Send>{s});
+        } else {
+            groups.append(plan.sends);
+        }
+        for (const QList<Send> &group : std::as_const(groups)) {
+            const int delay = plan.delay + group.first().lossyDelay;
+            if (delay > 0)
+                QTimer::singleShot(delay, device, sender(group));
+            else
+                sender(group)();
+        }
     }
 }
 
@@ -504,6 +559,32 @@ QString EmulatorCore::addChaos(const QString &line, EmulatedDevice *impliedDevic
         }
     }
     return m_chaos.add(target, options, m_allowNonLoopback);
+}
+
+QString EmulatorCore::addLossy(const QString &line, EmulatedDevice *impliedDevice)
+{
+    QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    EmulatedDevice *device = impliedDevice;
+    if (!impliedDevice) {
+        if (words.isEmpty())
+            return errorReply(QStringLiteral("lossy needs DEVICE PORT seed=S"));
+        const QString name = words.takeFirst();
+        if (name != QLatin1String("*")) {
+            device = findDevice(name);
+            if (!device)
+                return errorReply(QStringLiteral("no device %1").arg(name));
+        }
+    }
+    if (words.isEmpty())
+        return errorReply(QStringLiteral("lossy needs PORT seed=S"));
+    const QString portWord = words.takeFirst();
+    const QStringList roles = {QStringLiteral("device"), QStringLiteral("monitor"), QStringLiteral("firmware")};
+    int port = -1;
+    if (roles.contains(portWord))
+        port = m_ports[size_t(roles.indexOf(portWord))];
+    else if (portWord != QLatin1String("*") && (!toInt(portWord, &port) || port <= 0 || port > 65535))
+        return errorReply(QStringLiteral("bad port %1").arg(portWord));
+    return m_lossy.add(device, port, words);
 }
 
 QString EmulatorCore::addHook(const QString &line, EmulatedDevice *impliedDevice)
@@ -646,6 +727,12 @@ QString EmulatorCore::command(const QString &rawLine)
         return m_chaos.remove(rest.trimmed());
     if (cmd == QLatin1String("chaosstats"))
         return m_chaos.stats(rest.trimmed());
+    if (cmd == QLatin1String("lossy"))
+        return addLossy(rest, nullptr);
+    if (cmd == QLatin1String("unlossy"))
+        return m_lossy.remove(rest.trimmed());
+    if (cmd == QLatin1String("lossystats"))
+        return m_lossy.stats(rest.trimmed());
 
     // Everything below names a device first.
     const QStringList words = takeWords(rest, 1, &rest);
@@ -716,6 +803,8 @@ QString EmulatorCore::command(const QString &rawLine)
             return errorReply(QStringLiteral("range outside the data"));
         return QStringLiteral("ok ") + hexText(data.mid(offset, length));
     }
+    if (cmd == QLatin1String("fwreceived"))
+        return QStringLiteral("ok %1").arg(device->firmwareReceived()).trimmed();
     if (cmd == QLatin1String("log")) {
         QString text;
         const QStringList args = takeWords(rest, 2, &text);

@@ -1,9 +1,10 @@
 // One emulator instance: its devices, the broadcast listener, the fault
-// hooks, the control commands and the wire record.
+// hooks, chaos and lossy rules, the control commands and the wire record.
 #pragma once
 
 #include "chaos.h"
 #include "emulateddevice.h"
+#include "lossy.h"
 #include "scenario.h"
 
 #include <QFile>
@@ -79,6 +80,7 @@ private:
     QString takeExchangeWords(QStringList *words, EmulatedDevice *impliedDevice, EmulatedDevice **device, int *port,
                               QByteArray *header);
     QString addChaos(const QString &line, EmulatedDevice *impliedDevice);
+    QString addLossy(const QString &line, EmulatedDevice *impliedDevice);
 
     QList<EmulatedDevice *> m_devices;
     QUdpSocket *m_listener = nullptr;
@@ -86,6 +88,7 @@ private:
     QList<Hook> m_hooks;
     int m_nextHookId = 1;
     emu::ChaosRules m_chaos;
+    emu::LossyRules m_lossy;
     QString m_policy = QStringLiteral("all");
     bool m_allowNonLoopback = false;
     EmulatedDevice::Ports m_ports{{30213, 18761, 18786}};

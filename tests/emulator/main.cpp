@@ -9,7 +9,8 @@
 // received, flushed at once), --addend N, --policy all|none|marked,
 // --ports D,M,F (only the emulator's own tests change them),
 // --allow-non-loopback (lets device addresses and replies leave 127/8),
-// --chaos RULE (repeatable; the chaos mode, see README.md).
+// --chaos RULE (repeatable; the chaos mode, see README.md), --lossy RULE
+// (repeatable; the lossy path, see README.md).
 //
 // It refuses to start unless `ip route get 255.255.255.255` says `dev lo`,
 // i.e. unless it runs inside the test network namespace (tests/netns-run.sh),
@@ -102,10 +103,13 @@ int main(int argc, char *argv[])
     const QCommandLineOption chaosOption(QStringLiteral("chaos"),
                                          QStringLiteral("A chaos rule: DEVICE|* PORT HEADER seed=S [options]."),
                                          QStringLiteral("rule"));
+    const QCommandLineOption lossyOption(
+        QStringLiteral("lossy"), QStringLiteral("A lossy path: DEVICE|* PORT seed=S [in=P] [out=P] [delay=MIN-MAX]."),
+        QStringLiteral("rule"));
     const QCommandLineOption allowOption(QStringLiteral("allow-non-loopback"),
                                          QStringLiteral("Allow addresses outside 127.0.0.0/8."));
     parser.addOptions({scenarioOption, deviceOption, recordOption, addendOption, policyOption, portsOption, chaosOption,
-                       allowOption});
+                       lossyOption, allowOption});
     parser.process(app);
 
     QString said;
@@ -138,6 +142,7 @@ int main(int argc, char *argv[])
     if (parser.isSet(allowOption))
         scenario.allowNonLoopback = true;
     scenario.chaos.append(parser.values(chaosOption));
+    scenario.lossy.append(parser.values(lossyOption));
 
     EmulatorCore core;
     if (!core.start(scenario, parser.value(recordOption), &error))

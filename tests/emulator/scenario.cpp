@@ -69,6 +69,9 @@ bool parseDevice(const QJsonObject &o, DeviceSetup *d, QString *error)
         } else if (key == QLatin1String("chaos")) {
             for (const QJsonValue &c : it->toArray())
                 d->chaos.append(c.toString());
+        } else if (key == QLatin1String("lossy")) {
+            for (const QJsonValue &c : it->toArray())
+                d->lossy.append(c.toString());
         } else {
             d->knobs.append(qMakePair(key, valueText(*it)));
         }
@@ -136,6 +139,9 @@ bool parseScenarioJson(const QByteArray &json, Scenario *scenario, QString *erro
         } else if (key == QLatin1String("chaos")) {
             for (const QJsonValue &c : it->toArray())
                 scenario->chaos.append(c.toString());
+        } else if (key == QLatin1String("lossy")) {
+            for (const QJsonValue &c : it->toArray())
+                scenario->lossy.append(c.toString());
         } else {
             // Anything else is a knob for every device (e.g. "addend").
             scenario->knobsForAll.append(qMakePair(key, valueText(*it)));

@@ -21,6 +21,7 @@ struct DeviceSetup
     std::optional<QList<emu::LogEntry>> successLog;
     QStringList hooks; // "PORT HEADER KIND ..." for this device
     QStringList chaos; // "PORT HEADER seed=S ..." for this device
+    QStringList lossy; // "PORT seed=S ..." for this device
 };
 
 struct Scenario
@@ -32,6 +33,7 @@ struct Scenario
     QList<QPair<QString, QString>> knobsForAll; // applied to every device first
     QStringList hooks;                          // full hook syntax
     QStringList chaos;                          // full chaos syntax
+    QStringList lossy;                          // full lossy syntax
 };
 
 bool parseScenarioJson(const QByteArray &json, Scenario *scenario, QString *error);

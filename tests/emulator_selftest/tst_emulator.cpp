@@ -128,6 +128,8 @@ private slots:
     void hooks();
     void chaosFaultsDoWhatTheRecordSays();
     void chaosRules();
+    void lossyPathDoesWhatTheRecordSays();
+    void lossyPathRules();
 };
 
 void TestEmulator::initTestCase()
@@ -501,6 +503,8 @@ void TestEmulator::firmwareAcks()
             QCOMPARE(reply->data().size(), 1203);
         }
     }
+    // The strict record: each packet as it came, repeats and skips marked.
+    QCOMPARE(emu.command(QStringLiteral("fwreceived %1").arg(Device2)), QStringLiteral("ok 0 0= 2! 1 2"));
     const QJsonObject status = emu.status(Device2);
     QCOMPARE(status.value(QStringLiteral("fwPackets")).toInt(), 3);
     QCOMPARE(status.value(QStringLiteral("firmware")).toString(), QStringLiteral("2.0.1"));
@@ -820,6 +824,125 @@ void TestEmulator::chaosRules()
     QVERIFY2(good.start({Device2}, {QStringLiteral("--chaos"), QStringLiteral("* device * seed=9")}),
              qPrintable(good.errorString()));
     QCOMPARE(good.command(QStringLiteral("chaos")), QStringLiteral("ok 1"));
+}
+
+namespace
+{
+// Sends `requests` InfoRequests (each answered twice, so every request has
+// two datagrams to lose or delay) to a device behind a lossy path and checks
+// each against the fates the wire record names: which copies arrive and no
+// sooner than their delays. Returns the record's notes.
+QStringList runLossy(EmulatorProcess &emu, int requests, QString *failure)
+{
+    Link link;
+    QStringList notes;
+    for (int i = 0; i < requests; ++i) {
+        const qint64 sent = EmulatorProcess::monotonicMs();
+        link.send(frame(73, 0), Device2, DevicePort);
+        if (!emu.waitForRecord(i + 1, 2000))
+            return *failure = QStringLiteral("request %1 not recorded").arg(i), notes;
+        const QString note = emu.record().at(i).note;
+        notes << note;
+        auto fail = [&](const QString &why) {
+            *failure = QStringLiteral("request %1 (%2): %3").arg(i).arg(note, why);
+            return notes;
+        };
+        QList<int> delays;
+        for (const QString &part : note.split(QStringLiteral("; "))) {
+            if (part.startsWith(QLatin1String("lossy delay ")))
+                delays << part.mid(12).toInt();
+        }
+        const bool inDrop = note == QLatin1String("lossy in-drop");
+        const int outDrops = int(note.count(QLatin1String("lossy out-drop")));
+        if (!inDrop && delays.size() + outDrops != 2)
+            return fail(QStringLiteral("not one fate per copy"));
+        std::sort(delays.begin(), delays.end());
+        for (int delay : std::as_const(delays)) {
+            const auto reply = link.receive(delay + 1000);
+            if (!reply || !reply->data().startsWith(bytes({73, 0})) || !fromAddress(*reply, Device2))
+                return fail(QStringLiteral("a copy did not come"));
+            const qint64 waited = EmulatorProcess::monotonicMs() - sent;
+            if (waited < delay)
+                return fail(QStringLiteral("a copy delayed %1 ms came after %2 ms").arg(delay).arg(waited));
+        }
+        if (link.receive(150))
+            return fail(QStringLiteral("one datagram too many"));
+    }
+    return notes;
+}
+} // namespace
+
+void TestEmulator::lossyPathDoesWhatTheRecordSays()
+{
+    QList<QStringList> runs;
+    for (int seed : {7, 7, 8}) {
+        EmulatorProcess emu;
+        QVERIFY2(emu.start({Device2}), qPrintable(emu.errorString()));
+        QVERIFY(emu.command(QStringLiteral("hook %1 device 73,0,0 twice count=all").arg(Device2))
+                    .startsWith(QLatin1String("ok")));
+        QCOMPARE(emu.command(QStringLiteral("lossy %1 device seed=%2 in=25 out=25 delay=0-120").arg(Device2).arg(seed)),
+                 QStringLiteral("ok lossy 1"));
+        QString failure;
+        const QStringList notes = runLossy(emu, 24, &failure);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        runs << notes;
+        const int inDrops = int(notes.filter(QStringLiteral("lossy in-drop")).size());
+        int outDrops = 0;
+        for (const QString &note : notes)
+            outDrops += int(note.count(QLatin1String("lossy out-drop")));
+        QCOMPARE(emu.command(QStringLiteral("lossystats 1")),
+                 QStringLiteral("ok in=24 inDropped=%1 out=%2 outDropped=%3")
+                     .arg(inDrops)
+                     .arg(2 * (24 - inDrops))
+                     .arg(outDrops));
+        if (seed == 7)
+            QVERIFY2(inDrops > 0 && outDrops > 0, "seed 7 loses datagrams both ways");
+    }
+    QVERIFY2(runs.at(0) == runs.at(1), "the same seed gives the same fates");
+    QVERIFY2(runs.at(0) != runs.at(2), "another seed gives other fates");
+}
+
+void TestEmulator::lossyPathRules()
+{
+    // From the scenario, on one port only: the others stay clean. A
+    // datagram lost on the way in is never handled (no challenge issued).
+    const QJsonObject scenario{
+        {QStringLiteral("devices"),
+         QJsonArray{QJsonObject{{QStringLiteral("address"), Device2},
+                                {QStringLiteral("lossy"), QJsonArray{QStringLiteral("monitor seed=3 in=100")}}}}}};
+    EmulatorProcess emu;
+    QVERIFY2(emu.start(scenario), qPrintable(emu.errorString()));
+    Link link;
+    QVERIFY(!link.exchange(frame(1, 1), Device2, MonitorPort, 200));
+    QVERIFY(link.exchange(frame(1, 1), Device2, DevicePort));
+    const QJsonObject pending = emu.status(Device2).value(QStringLiteral("challenges")).toObject();
+    QVERIFY2(pending.value(QStringLiteral("monitor")).toString().isEmpty(), "the lost request issued no challenge");
+    QVERIFY(!pending.value(QStringLiteral("device")).toString().isEmpty());
+    QCOMPARE(emu.command(QStringLiteral("lossystats 1")), QStringLiteral("ok in=1 inDropped=1 out=0 outDropped=0"));
+    QCOMPARE(emu.command(QStringLiteral("unlossy 1")), QStringLiteral("ok"));
+    QVERIFY(link.exchange(frame(1, 1), Device2, MonitorPort));
+    QVERIFY(emu.command(QStringLiteral("lossystats 1")).startsWith(QLatin1String("error")));
+
+    const QStringList refused = {
+        QStringLiteral("lossy %1 device").arg(Device2),                      // no seed
+        QStringLiteral("lossy %1 device seed=1 in=101").arg(Device2),        // above 100
+        QStringLiteral("lossy %1 device seed=1 delay=300-200").arg(Device2), // backwards
+        QStringLiteral("lossy %1 device seed=1 loss=5").arg(Device2),        // unknown option
+        QStringLiteral("lossy %1 70000 seed=1").arg(Device2),                // no port
+        QStringLiteral("lossy 127.0.0.9 device seed=1"),                     // no such device
+    };
+    for (const QString &line : refused)
+        QVERIFY2(emu.command(line).startsWith(QLatin1String("error")), qPrintable(line));
+
+    QCOMPARE(emu.stop(), 0);
+    EmulatorProcess bad;
+    QVERIFY(!bad.start({Device2}, {QStringLiteral("--lossy"), QStringLiteral("* * in=5")}));
+    EmulatorProcess good;
+    QVERIFY2(good.start({Device2}, {QStringLiteral("--lossy"), QStringLiteral("* firmware seed=9 out=100")}),
+             qPrintable(good.errorString()));
+    QVERIFY(!link.exchange(frame(1, 1), Device2, FirmwarePort, 200));
+    QCOMPARE(good.command(QStringLiteral("lossystats 1")), QStringLiteral("ok in=1 inDropped=0 out=1 outDropped=1"));
+    QCOMPARE(good.command(QStringLiteral("unlossy all")), QStringLiteral("ok"));
 }
 
 QTEST_GUILESS_MAIN(TestEmulator)

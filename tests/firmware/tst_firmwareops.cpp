@@ -8,11 +8,17 @@
 #include "exchange/firmwareops.h"
 #include "firmware/emulatedfirmware.h"
 #include "firmware/firmwarefixture.h"
+#include "firmware/pumprun.h"
 #include "link/devicepacket.h"
 #include "link/logindigest.h"
 
 Q_DECLARE_METATYPE(exch::Status)
 Q_DECLARE_METATYPE(exch::PumpStep)
+
+using fwfixture::checkPackets;
+using fwfixture::paddedPayload;
+using fwfixture::PumpRun;
+using fwfixture::pumpUntilEnd;
 
 namespace
 {
@@ -28,66 +34,6 @@ FirmwareFile fileOf(std::uint32_t payloadLength, std::uint8_t model = 0)
     return file;
 }
 
-struct PumpRun
-{
-    exch::PumpStep end = exch::PumpStep::NoAck;
-    int index = -1;
-    int ticks = 0;
-};
-
-// Ticks back to back by default: the pump's own waits are what the exchange
-// owns. With a period, a tick starts no sooner than that after the one
-// before, as the window's packet timer has it.
-PumpRun pumpUntilEnd(DeviceLink &link, const FirmwareFile &file, int maxTicks, int periodMs = 0)
-{
-    exch::FirmwarePump pump(file);
-    pump.start(link);
-    PumpRun run;
-    QElapsedTimer sinceTick;
-    while (run.ticks < maxTicks) {
-        if (run.ticks > 0 && sinceTick.elapsed() < periodMs)
-            QTest::qSleep(int(periodMs - sinceTick.elapsed()));
-        sinceTick.start();
-        run.end = pump.tick(link);
-        ++run.ticks;
-        if (exch::pumpEnded(run.end))
-            break;
-    }
-    run.index = pump.packetIndex();
-    return run;
-}
-
-// Every firmware packet went to the device, whole and in order: each one is
-// the packet in flight or the one after it, never a skip, and carries the
-// file's bytes for its index.
-QString checkPackets(const EmulatorProcess &emu, const FirmwareFile &file)
-{
-    int expected = 0;
-    int count = 0;
-    for (const RecordedDatagram &d : emu.requests(2, 1, packet::FirmwarePort)) {
-        if (d.destination.toString() != Device)
-            return QStringLiteral("packet sent to %1").arg(d.destination.toString());
-        if (d.bytes.size() != packet::FirmwarePacketLength)
-            return QStringLiteral("packet of %1 bytes").arg(d.bytes.size());
-        const int index = std::uint8_t(d.bytes[3]);
-        if (count > 0 && index == ((expected + 1) & 0xFF))
-            ++expected;
-        else if (index != (expected & 0xFF))
-            return QStringLiteral("packet %1 after packet %2").arg(index).arg(expected);
-        if (d.bytes != exch::firmwarePacket(file, expected))
-            return QStringLiteral("packet %1 does not carry the file's bytes").arg(expected);
-        ++count;
-    }
-    return QString();
-}
-
-QByteArray paddedPayload(const FirmwareFile &file, int packets)
-{
-    QByteArray out;
-    for (int k = 0; k < packets; ++k)
-        out += file.packetData(k);
-    return out;
-}
 } // namespace
 
 class TestFirmwareOps : public QObject
@@ -314,7 +260,7 @@ void TestFirmwareOps::upload()
     QVERIFY2(run.ticks >= minTicks && run.ticks <= maxTicks,
              qPrintable(QStringLiteral("%1 ticks, expected %2 to %3").arg(run.ticks).arg(minTicks).arg(maxTicks)));
 
-    const QString order = checkPackets(emu, file);
+    const QString order = checkPackets(emu, file, Device);
     QVERIFY2(order.isEmpty(), qPrintable(order));
     QCOMPARE(emu.requests(2, 1, packet::FirmwarePort).size(), run.ticks);
     const QByteArray payload = fwfixture::storedPayload(emu, Device);

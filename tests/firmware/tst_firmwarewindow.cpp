@@ -528,6 +528,7 @@ void TestFirmwareWindow::commandsDuringTheUpload_data()
     QTest::newRow("change of address cancelled") << QStringLiteral("changeip") << false;
     QTest::newRow("change of address sent") << QStringLiteral("newip") << true;
     QTest::newRow("StopL") << QStringLiteral("stopl") << true;
+    QTest::newRow("defaults") << QStringLiteral("defaults") << true;
 }
 
 // A command either leaves the upload alone, or ends it and says where:
@@ -563,6 +564,9 @@ void TestFirmwareWindow::commandsDuringTheUpload()
         QVERIFY(!w.IPchan());
     } else if (command == QLatin1String("newip")) {
         MainWindowTestAccess::sendNewIP(w, 0x7F000002u);
+    } else if (command == QLatin1String("defaults")) {
+        QVERIFY(w.DafaultSet());
+        QVERIFY(visibleWidget<InfoMes2>(QStringLiteral("mse")));
     } else {
         w.StopL();
     }
@@ -580,6 +584,12 @@ void TestFirmwareWindow::commandsDuringTheUpload()
     const int sent = m_emu->requests(2, 1, packet::FirmwarePort).size();
     QTest::qWait(400);
     QCOMPARE(m_emu->requests(2, 1, packet::FirmwarePort).size(), sent);
+    if (command == QLatin1String("defaults")) {
+        // The upload ended before the defaults' login went out.
+        const auto logins = m_emu->requests(1, 1, packet::DevicePort);
+        QVERIFY(!logins.isEmpty());
+        QVERIFY(m_emu->requests(2, 1, packet::FirmwarePort).last().timeMs <= logins.first().timeMs);
+    }
 }
 
 void TestFirmwareWindow::fifoIsNotOpened()
