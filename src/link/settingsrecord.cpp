@@ -182,10 +182,12 @@ bool patchScanTable(const QString &path, const unsigned char table[settingsfile:
     if (fileKind(path) != FileKind::Missing) {
         // An existing file that cannot be read must not be replaced by one
         // made of zeros: its options and name would be lost.
+        // Only the start of the file is kept: a settings file is far
+        // shorter, and anything past it is no part of the format.
         QFile existing;
         if (!openRegularFile(existing, path, QIODevice::ReadOnly))
             return false;
-        image = existing.readAll();
+        image = existing.read(settingsfile::MaxPatchedSize);
         if (existing.error() != QFileDevice::NoError)
             return false;
     }

@@ -32,8 +32,9 @@ constexpr int TableOffset = 7;
 constexpr int NameLengthOffset = 87;
 constexpr int MinimumSize = 88; // the smallest valid file; the default file
 constexpr int MaxNameLength = 255;
-constexpr int PatchedNewSize = 89; // a file first made by patching in a table
-constexpr int LogRecordSize = 128; // a monitor log is a whole number of these
+constexpr int PatchedNewSize = 89;   // a file first made by patching in a table
+constexpr int MaxPatchedSize = 1024; // patching keeps at most this much of a file
+constexpr int LogRecordSize = 128;   // a monitor log is a whole number of these
 
 const QString &fileName();       // "tconf.ini"
 const QString &defaultLogName(); // "monitor.log"
@@ -110,8 +111,9 @@ bool writeSettingsFile(const QString &path, const SettingsRecord &record);
 // Puts the 20 addresses into bytes 7 to 86 of the settings file at path and
 // keeps every other byte. A missing, empty or short file is made up to 89
 // bytes (zero options, the table, zero name length, one zero byte) so the
-// table is never cut off. Returns false, with nothing written, when an
-// existing file cannot be read or the file cannot be written.
+// table is never cut off. Only the first 1024 bytes of a longer file are
+// read and kept. Returns false, with nothing written, when an existing file
+// cannot be read or the file cannot be written.
 bool patchScanTable(const QString &path, const unsigned char table[settingsfile::TableSize]);
 
 // Table files: exactly 80 bytes, the table alone.

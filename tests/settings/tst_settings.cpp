@@ -405,7 +405,9 @@ void TestSettings::patch_data()
     QTest::newRow("50 bytes") << QByteArray(50, '\xAA') << 89;
     QTest::newRow("88 bytes") << defaultFileBytes() << 89;
     QTest::newRow("named file") << fileBytes(fixture("named.ini")) << 95;
-    QTest::newRow("2000 bytes") << QByteArray(2000, '\x55') << 2000;
+    QTest::newRow("1024 bytes") << QByteArray(1024, '\x55') << 1024;
+    // Anything past 1024 bytes is no part of a settings file and is dropped.
+    QTest::newRow("2000 bytes") << QByteArray(2000, '\x55') << 1024;
 }
 
 void TestSettings::patch()

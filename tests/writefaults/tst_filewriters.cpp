@@ -63,6 +63,8 @@ struct Writer
     bool reasonFollows = false;
     // Grows the file instead of replacing it.
     bool appends = false;
+    // The size of the file it writes over a huge one.
+    qint64 sizeOverHuge = 0;
 };
 
 QByteArray settingsBytes()
@@ -109,23 +111,17 @@ const std::vector<Writer> &writers()
                          record.logFileName = QStringLiteral("other.log");
                          return Outcome{writeSettingsFile(path, record), {}};
                      },
-                     [](Fault) {
-                         return QString();
-                     }});
+                     [](Fault) { return QString(); }, false, false, 88 + 9});
         w.push_back({"scan table into the settings file", settingsfile::fileName(), settingsBytes(),
                      [](const QString &path) {
                          return Outcome{patchScanTable(path, newTable()), {}};
                      },
-                     [](Fault) {
-                         return QString();
-                     }});
+                     [](Fault) { return QString(); }, false, false, settingsfile::MaxPatchedSize});
         w.push_back({"scan-table export", QStringLiteral("scan.dat"), QByteArray(settingsfile::TableSize, '\x0A'),
                      [](const QString &path) {
                          return Outcome{writeScanTableFile(path, newTable()), {}};
                      },
-                     [](Fault) {
-                         return QString();
-                     }});
+                     [](Fault) { return QString(); }, false, false, settingsfile::TableSize});
         w.push_back({"configuration file", QStringLiteral("device.tcfg"),
                      tcfg::encode(reinterpret_cast<const std::uint8_t *>(deviceImageBytes().constData()), 7),
                      [](const QString &path) {
@@ -138,7 +134,7 @@ const std::vector<Writer> &writers()
                          // A write that failed says so as a write failure, with the system's reason.
                          return Outcome{ok || error != tcfg::Error::CannotWrite, detail};
                      },
-                     [](Fault) { return QString(); }, true});
+                     [](Fault) { return QString(); }, true, false, tcfg::FileSize});
         w.push_back({"configuration editor, Save", QStringLiteral("device.tcfg"),
                      tcfg::encode(reinterpret_cast<const std::uint8_t *>(deviceImageBytes().constData()), 7),
                      [](const QString &path) {
@@ -147,7 +143,8 @@ const std::vector<Writer> &writers()
                          const QString message = lastMessage(*editor);
                          return Outcome{message.isEmpty(), message};
                      },
-                     [](Fault) { return QStringLiteral("File %1\n can't be written.\n"); }, true});
+                     [](Fault) { return QStringLiteral("File %1\n can't be written.\n"); }, true, false,
+                     tcfg::FileSize});
         w.push_back({"monitor log, append", settingsfile::defaultLogName(), fullBlockLog(),
                      [](const QString &path) {
                          QString error;
@@ -171,6 +168,42 @@ QString putPrevious(const QTemporaryDir &folder, const Writer &w)
     const QString path = folder.filePath(w.fileName);
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(w.previous) == w.previous.size() ? path : QString();
+}
+
+// A sparse file of 1 TiB that starts with the writer's previous file and
+// ends with HugeEnd, with a hole between: no writer may read it whole.
+constexpr qint64 HugeSize = qint64(1) << 40;
+const QByteArray HugeEnd = QByteArrayLiteral("the end");
+
+QString putHugeFile(const QTemporaryDir &folder, const Writer &w)
+{
+    const QString path = folder.filePath(w.fileName);
+    QFile file(path);
+    return putFile(path, w.previous) && file.open(QIODevice::ReadWrite) && file.seek(HugeSize - HugeEnd.size()) &&
+                   file.write(HugeEnd) == HugeEnd.size() && file.flush()
+               ? path
+               : QString();
+}
+
+// The last bytes of a file, however large it is.
+QByteArray fileEnd(const QString &path, qint64 size)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.seek(file.size() - size) ? file.read(size) : QByteArray();
+}
+
+// The blocks a file takes on disk, in bytes.
+qint64 diskUsage(const QString &path)
+{
+    struct stat st = {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_blocks) * 512 : -1;
+}
+
+// The first bytes of a file, however large it is.
+QByteArray fileStart(const QString &path, qint64 size)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(size) : QByteArray();
 }
 
 QStringList entries(const QTemporaryDir &folder)
@@ -324,6 +357,10 @@ private slots:
     void failedStepsLeaveThePreviousFile();
     void fifoIsNeverOpened_data();
     void fifoIsNeverOpened();
+    void hugeFileIsNeverReadWhole_data();
+    void hugeFileIsNeverReadWhole();
+    void hugeFileSurvivesAFailedWriteInPlace_data();
+    void hugeFileSurvivesAFailedWriteInPlace();
 
 private:
     UnexpectedDialogGuard dialogGuard;
@@ -483,6 +520,87 @@ void TestFileWriters::fifoIsNeverOpened()
     if (QTest::currentTestFailed())
         return;
     QVERIFY2(QFileInfo(path).exists() && !QFileInfo(path).isFile(), "the FIFO is still there");
+}
+
+void TestFileWriters::hugeFileIsNeverReadWhole_data()
+{
+    QTest::addColumn<int>("writer");
+    QTest::addColumn<bool>("inPlace");
+    for (std::size_t w = 0; w < writers().size(); ++w) {
+        if (writers()[w].appends)
+            continue;
+        QTest::addRow("%s, beside", writers()[w].name) << int(w) << false;
+        QTest::addRow("%s, in place", writers()[w].name) << int(w) << true;
+    }
+}
+
+// A file of any size may stand where a writer writes: it is replaced, and
+// no more of it is read than the format can hold.
+void TestFileWriters::hugeFileIsNeverReadWhole()
+{
+    QFETCH(int, writer);
+    QFETCH(bool, inPlace);
+    const Writer &w = writers()[std::size_t(writer)];
+    QTemporaryDir dir;
+    const QString path = putHugeFile(dir, w);
+    QVERIFY(!path.isEmpty());
+    std::unique_ptr<UnwritableFolder> locked;
+    if (inPlace) {
+        locked = std::make_unique<UnwritableFolder>(dir.path());
+        if (!locked->problem().isEmpty())
+            QSKIP(qPrintable(locked->problem()));
+    }
+    const Outcome outcome = w.write(path);
+    locked.reset();
+    QVERIFY2(outcome.ok, qPrintable(outcome.message));
+    QCOMPARE(QFileInfo(path).size(), w.sizeOverHuge);
+    const QStringList left = entries(dir);
+    QVERIFY2(left == QStringList{w.fileName}, qPrintable(left.join(QLatin1Char(' '))));
+}
+
+void TestFileWriters::hugeFileSurvivesAFailedWriteInPlace_data()
+{
+    QTest::addColumn<int>("writer");
+    QTest::addColumn<int>("step");
+    for (std::size_t w = 0; w < writers().size(); ++w) {
+        if (writers()[w].appends)
+            continue;
+        QTest::addRow("%s, write", writers()[w].name) << int(w) << int(Step::Write);
+        QTest::addRow("%s, sync", writers()[w].name) << int(w) << int(Step::Sync);
+    }
+}
+
+// An in-place write over a file far longer than the new content, failing
+// before it is done, gives back the whole old file: its first bytes, its
+// length, and its holes.
+void TestFileWriters::hugeFileSurvivesAFailedWriteInPlace()
+{
+    QFETCH(int, writer);
+    QFETCH(int, step);
+    const Writer &w = writers()[std::size_t(writer)];
+    QTemporaryDir dir;
+    const QString path = putHugeFile(dir, w);
+    QVERIFY(!path.isEmpty());
+    const qint64 usage = diskUsage(path);
+    auto locked = std::make_unique<UnwritableFolder>(dir.path());
+    if (!locked->problem().isEmpty())
+        QSKIP(qPrintable(locked->problem()));
+    Outcome outcome;
+    {
+        const StepFault fault(Step(step), dir.path());
+        outcome = w.write(path);
+    }
+    locked.reset();
+    checkRefused(w, outcome, w.message(Fault::ReadOnlyFolder), path);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(QFileInfo(path).size(), HugeSize);
+    QVERIFY2(fileStart(path, 8192) == w.previous + QByteArray(8192 - w.previous.size(), '\0'),
+             "the old first bytes are back");
+    QVERIFY2(fileEnd(path, HugeEnd.size()) == HugeEnd, "the old last bytes are still there");
+    QVERIFY2(diskUsage(path) <= usage + 8192, "the file keeps its holes");
+    const QStringList left = entries(dir);
+    QVERIFY2(left == QStringList{w.fileName}, qPrintable(left.join(QLatin1Char(' '))));
 }
 
 QTEST_MAIN(TestFileWriters)
