@@ -197,6 +197,14 @@ bool writeInPlace(const QString &path, const QByteArray &data, QString *reason, 
 }
 } // namespace
 
+bool danglingLink(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    // stat() follows every link of a chain; a loop counts as leading nowhere.
+    return ::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode) && ::stat(name.constData(), &st) != 0;
+}
+
 FileKind fileKind(const QString &path)
 {
     const QFileInfo info(path);
@@ -242,7 +250,8 @@ bool openRegularFile(QFile &file, const QString &path, QIODevice::OpenMode mode,
 bool writeWholeFile(const QString &path, const QByteArray &data, QString *reason, QFileDevice::Permissions permissions)
 {
     const FileKind kind = fileKind(path);
-    if (kind == FileKind::Other)
+    // A link to nothing would have its target made wherever it points.
+    if (kind == FileKind::Other || (kind == FileKind::Missing && danglingLink(path)))
         return fail(reason, notRegular());
 
     QSaveFile file(path);

@@ -252,7 +252,7 @@ StartupSettings loadStartupSettings(const QString &folder)
 {
     StartupSettings result;
     const QString path = settingsFilePath(folder);
-    if (fileKind(path) == FileKind::Other) {
+    if (fileKind(path) == FileKind::Other || danglingLink(path)) {
         // Not even the default file may replace it; the defaults' log is
         // appended to, so nothing else happens.
         result.working = SettingsRecord::mainWindowDefaults();

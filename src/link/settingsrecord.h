@@ -150,6 +150,7 @@ struct StartupSettings
 // empties the log file (named "monitor.log" when the name is empty) when
 // logMayBeEmptied() allows it: a settings file may name any file, and any
 // other file is left as it is, with a message. Something other than a
-// regular file in the settings file's place is neither read nor replaced;
-// the defaults are used, with a message. Starts no timer.
+// regular file in the settings file's place (a link that leads nowhere
+// included) is neither read nor replaced; the defaults are used, with a
+// message. Starts no timer.
 StartupSettings loadStartupSettings(const QString &folder = QString());

@@ -72,6 +72,7 @@ private slots:
     void oddRewriteValueEmptiesNothing();
     void startupInMissingFolder();
     void unreadableSettingsAreNotReplaced();
+    void danglingLinkIsNotFollowedAtStartup();
 
     void patch_data();
     void patch();
@@ -374,6 +375,21 @@ void TestSettings::unreadableSettingsAreNotReplaced()
     QVERIFY(putFile(dir.filePath(QStringLiteral("short.ini")), QByteArray(87, '\0')));
     QVERIFY2(!settingsFileUnreadable(dir.filePath(QStringLiteral("short.ini"))), "a short file is simply invalid");
     QVERIFY(!settingsFileUnreadable(dir.filePath(QStringLiteral("missing.ini"))));
+}
+
+void TestSettings::danglingLinkIsNotFollowedAtStartup()
+{
+    // A settings file that is a link to nothing stands in the way as a FIFO
+    // would: the default file is not made where the link points.
+    QTemporaryDir dir;
+    const QString path = settingsFilePath(dir.path());
+    const QString target = dir.filePath(QStringLiteral("gone/tconf.ini"));
+    QVERIFY(QFile::link(target, path));
+    const StartupSettings s = loadStartupSettings(dir.path());
+    QVERIFY(!s.defaultWritten);
+    QVERIFY(s.working == SettingsRecord::mainWindowDefaults());
+    QCOMPARE(s.message, QStringLiteral("File ") + path + QStringLiteral("\n can't be read."));
+    QVERIFY2(!QFileInfo::exists(target) && QFileInfo(path).isSymLink(), "the link still leads nowhere");
 }
 
 void TestSettings::oddRewriteValueEmptiesNothing()

@@ -361,6 +361,8 @@ private slots:
     void hugeFileIsNeverReadWhole();
     void hugeFileSurvivesAFailedWriteInPlace_data();
     void hugeFileSurvivesAFailedWriteInPlace();
+    void danglingLinkIsNeverFollowed_data();
+    void danglingLinkIsNeverFollowed();
 
 private:
     UnexpectedDialogGuard dialogGuard;
@@ -601,6 +603,37 @@ void TestFileWriters::hugeFileSurvivesAFailedWriteInPlace()
     QVERIFY2(diskUsage(path) <= usage + 8192, "the file keeps its holes");
     const QStringList left = entries(dir);
     QVERIFY2(left == QStringList{w.fileName}, qPrintable(left.join(QLatin1Char(' '))));
+}
+
+void TestFileWriters::danglingLinkIsNeverFollowed_data()
+{
+    writersWork_data();
+}
+
+// A symbolic link whose target does not exist is refused as a folder in the
+// file's place is; the target is not made wherever the link points.
+void TestFileWriters::danglingLinkIsNeverFollowed()
+{
+    QFETCH(int, writer);
+    const Writer &w = writers()[std::size_t(writer)];
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("away")));
+    const QString target = dir.filePath(QStringLiteral("away/") + w.fileName);
+    const QString path = dir.filePath(w.fileName);
+    QVERIFY(QFile::link(target, path));
+    const Outcome outcome = w.write(path);
+    checkRefused(w, outcome, w.message(Fault::FileIsFolder), path);
+    if (QTest::currentTestFailed())
+        return;
+    if (w.reasonFollows)
+        QVERIFY2(outcome.message.endsWith(QLatin1String("Not a regular file")), qPrintable(outcome.message));
+    QVERIFY2(!QFileInfo::exists(target), "nothing is made where the link points");
+    QVERIFY2(QFileInfo(path).isSymLink(), "the link is still there");
+    QVERIFY2(QDir(dir.filePath(QStringLiteral("away"))).isEmpty(), "nothing is made where the link points");
+    // A link that leads nowhere is listed as a "system" entry.
+    const QStringList left =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QVERIFY2(left == (QStringList{QStringLiteral("away"), w.fileName}), qPrintable(left.join(QLatin1Char(' '))));
 }
 
 QTEST_MAIN(TestFileWriters)
