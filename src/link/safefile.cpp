@@ -154,6 +154,20 @@ void restore(int fd, const OldFile &old)
     syncToDisk(fd, &ignored);
 }
 
+// True when path leads to a file in a sticky folder (such as /tmp) where
+// neither the file nor the folder is this user's.
+bool ownedByOthersInStickyFolder(const QString &path)
+{
+    const QFileInfo target(QFileInfo(path).canonicalFilePath());
+    struct stat file;
+    struct stat folder;
+    if (target.filePath().isEmpty() || ::stat(QFile::encodeName(target.filePath()).constData(), &file) != 0 ||
+        ::stat(QFile::encodeName(target.absolutePath()).constData(), &folder) != 0)
+        return false;
+    const uid_t me = ::geteuid();
+    return (folder.st_mode & S_ISVTX) != 0 && file.st_uid != me && folder.st_uid != me;
+}
+
 bool writeInPlace(const QString &path, const QByteArray &data, QString *reason, QFileDevice::Permissions permissions)
 {
     const int fd = openRegular(path, O_RDWR, reason);
@@ -278,7 +292,13 @@ bool writeWholeFile(const QString &path, const QByteArray &data, QString *reason
         file.cancelWriting();
         return fail(reason, systemError(error));
     }
-    if (!file.commit())
+    if (!file.commit()) {
+        // A sticky folder lets only the owners of a file or of the folder
+        // replace it, however writable the file is: such a file is written
+        // in place, as in a folder where no file can be made.
+        if (ownedByOthersInStickyFolder(path))
+            return writeInPlace(path, data, reason, permissions);
         return fail(reason, file.errorString());
+    }
     return true;
 }

@@ -21,8 +21,10 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "config/core/configimage.h"
@@ -316,6 +318,73 @@ private:
     rlimit m_oldLimit{};
     void (*m_oldHandler)(int) = nullptr;
 };
+// Another user's writable file in another user's sticky folder (as in
+// /tmp), seen by a user who is neither: the folder lets such a user write
+// the file but not replace it. Needs root to give the file and the folder
+// away; this thread then loses the override of the owners' rights (which
+// lets root replace anything) while the object lives.
+class StickyFolder
+{
+public:
+    static constexpr uid_t Other = 65534;
+
+    explicit StickyFolder(const Writer &w)
+    {
+        if (::geteuid() != 0) {
+            m_problem = QStringLiteral("giving a file to another user needs root");
+            return;
+        }
+        m_path = putPrevious(m_dir, w);
+        const QByteArray folder = QFile::encodeName(m_dir.path());
+        const QByteArray file = QFile::encodeName(m_path);
+        if (m_path.isEmpty() || ::chmod(folder.constData(), 01777) != 0 ||
+            ::chown(folder.constData(), Other, Other) != 0 || ::chmod(file.constData(), 0666) != 0 ||
+            ::chown(file.constData(), Other, Other) != 0) {
+            m_problem = QStringLiteral("cannot make the sticky folder");
+            return;
+        }
+        m_header.version = _LINUX_CAPABILITY_VERSION_3;
+        m_header.pid = 0; // this thread
+        __user_cap_data_struct reduced[2];
+        if (::syscall(SYS_capget, &m_header, m_caps) != 0) {
+            m_problem = writefaults::systemError("capget");
+            return;
+        }
+        reduced[0] = m_caps[0];
+        reduced[1] = m_caps[1];
+        reduced[0].effective &= ~(1u << CAP_FOWNER);
+        if (::syscall(SYS_capset, &m_header, reduced) != 0) {
+            m_problem = writefaults::systemError("capset");
+            return;
+        }
+        m_capsChanged = true;
+    }
+
+    ~StickyFolder() { giveBack(); }
+
+    StickyFolder(const StickyFolder &) = delete;
+    StickyFolder &operator=(const StickyFolder &) = delete;
+
+    // This thread's rights as they were.
+    void giveBack()
+    {
+        if (m_capsChanged)
+            ::syscall(SYS_capset, &m_header, m_caps);
+        m_capsChanged = false;
+    }
+
+    QString problem() const { return m_problem; }
+    QString filePath() const { return m_path; }
+    const QTemporaryDir &dir() const { return m_dir; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    QString m_problem;
+    __user_cap_header_struct m_header{};
+    __user_cap_data_struct m_caps[2]{};
+    bool m_capsChanged = false;
+};
 } // namespace
 
 // The program's own definitions come before the C library's, for the tool's
@@ -363,6 +432,8 @@ private slots:
     void hugeFileSurvivesAFailedWriteInPlace();
     void danglingLinkIsNeverFollowed_data();
     void danglingLinkIsNeverFollowed();
+    void stickyFolderIsWrittenInPlace_data();
+    void stickyFolderIsWrittenInPlace();
 
 private:
     UnexpectedDialogGuard dialogGuard;
@@ -634,6 +705,43 @@ void TestFileWriters::danglingLinkIsNeverFollowed()
     const QStringList left =
         QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     QVERIFY2(left == (QStringList{QStringLiteral("away"), w.fileName}), qPrintable(left.join(QLatin1Char(' '))));
+}
+
+void TestFileWriters::stickyFolderIsWrittenInPlace_data()
+{
+    QTest::addColumn<int>("writer");
+    for (std::size_t w = 0; w < writers().size(); ++w)
+        if (!writers()[w].appends)
+            QTest::newRow(writers()[w].name) << int(w);
+}
+
+// Another user's writable file in a sticky folder cannot be replaced, so it
+// is written in place and stays that user's file. A configuration file is
+// refused there: only its owner could make it private.
+void TestFileWriters::stickyFolderIsWrittenInPlace()
+{
+    QFETCH(int, writer);
+    const Writer &w = writers()[std::size_t(writer)];
+    StickyFolder place(w);
+    if (!place.problem().isEmpty())
+        QSKIP(qPrintable(place.problem()));
+    const QString path = place.filePath();
+    const Outcome outcome = w.write(path);
+    place.giveBack();
+    const bool secret = w.fileName.endsWith(QLatin1String(".tcfg"));
+    if (secret) {
+        checkRefused(w, outcome, w.message(Fault::ReadOnlyFolder), path);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(fileBytes(path) == w.previous, "the previous file keeps every byte");
+    } else {
+        QVERIFY2(outcome.ok, qPrintable(outcome.message));
+        QVERIFY2(fileBytes(path) != w.previous, "the file holds what was written");
+    }
+    QCOMPARE(modeOf(path), 0666);
+    QCOMPARE(QFileInfo(path).ownerId(), uint(StickyFolder::Other));
+    const QStringList left = entries(place.dir());
+    QVERIFY2(left == QStringList{w.fileName}, qPrintable(left.join(QLatin1Char(' '))));
 }
 
 QTEST_MAIN(TestFileWriters)
