@@ -181,9 +181,9 @@ bool patchScanTable(const QString &path, const unsigned char table[settingsfile:
     QByteArray image;
     if (fileKind(path) != FileKind::Missing) {
         // An existing file that cannot be read must not be replaced by one
-        // made of zeros: its options and name would be lost.
-        // Only the start of the file is kept: a settings file is far
-        // shorter, and anything past it is no part of the format.
+        // made of zeros: its options and name would be lost. Only its start
+        // is read and kept: a settings file is far shorter, and anything
+        // past that is no part of it.
         QFile existing;
         if (!openRegularFile(existing, path, QIODevice::ReadOnly))
             return false;

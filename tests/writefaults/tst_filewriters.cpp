@@ -617,6 +617,8 @@ void TestFileWriters::hugeFileIsNeverReadWhole()
     QTemporaryDir dir;
     const QString path = putHugeFile(dir, w);
     QVERIFY(!path.isEmpty());
+    if (diskUsage(path) > 1024 * 1024)
+        QSKIP("this file system has no sparse files");
     std::unique_ptr<UnwritableFolder> locked;
     if (inPlace) {
         locked = std::make_unique<UnwritableFolder>(dir.path());
@@ -654,6 +656,8 @@ void TestFileWriters::hugeFileSurvivesAFailedWriteInPlace()
     QTemporaryDir dir;
     const QString path = putHugeFile(dir, w);
     QVERIFY(!path.isEmpty());
+    if (diskUsage(path) > 1024 * 1024)
+        QSKIP("this file system has no sparse files");
     const qint64 usage = diskUsage(path);
     auto locked = std::make_unique<UnwritableFolder>(dir.path());
     if (!locked->problem().isEmpty())
