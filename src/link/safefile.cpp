@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -56,7 +57,8 @@ bool writeAllAt(int fd, const char *data, qint64 size, int *error)
     return true;
 }
 
-bool readAll(int fd, qint64 size, QByteArray &out, int *error)
+// Reads at most size bytes from offset 0; fewer when the file is shorter.
+bool readStart(int fd, qint64 size, QByteArray &out, int *error)
 {
     out.resize(size);
     qint64 done = 0;
@@ -127,16 +129,43 @@ bool setMode(int fd, QFileDevice::Permissions permissions, int *error)
     return false;
 }
 
-// The old content goes back over the file after a failed in-place write.
-// It fits in the blocks it had before, so this works on a full disk too.
-void restore(int fd, const QByteArray &old, mode_t oldMode)
+// What an in-place write changes of the old file: its first bytes, as far
+// as the new content reaches, its length and its mode. Only those bytes are
+// kept, so a huge old file is never read whole.
+struct OldFile
+{
+    QByteArray start;
+    off_t size = 0;
+    mode_t mode = 0;
+};
+
+// Puts the old file back after a failed in-place write: the bytes that were
+// written over, then the old length, which cuts off what a longer new
+// content added (a shorter one has cut nothing yet: that comes last). It
+// all fits in the blocks the file had before, so this works on a full disk
+// and under a file-size limit too.
+void restore(int fd, const OldFile &old)
 {
     int ignored = 0;
-    writeAllAt(fd, old.constData(), old.size(), &ignored);
-    if (::ftruncate(fd, off_t(old.size())) != 0)
+    writeAllAt(fd, old.start.constData(), old.start.size(), &ignored);
+    if (::ftruncate(fd, old.size) != 0)
         return;
-    ::fchmod(fd, oldMode);
+    ::fchmod(fd, old.mode);
     syncToDisk(fd, &ignored);
+}
+
+// True when path leads to a file in a sticky folder (such as /tmp) where
+// neither the file nor the folder is this user's.
+bool ownedByOthersInStickyFolder(const QString &path)
+{
+    const QFileInfo target(QFileInfo(path).canonicalFilePath());
+    struct stat file;
+    struct stat folder;
+    if (target.filePath().isEmpty() || ::stat(QFile::encodeName(target.filePath()).constData(), &file) != 0 ||
+        ::stat(QFile::encodeName(target.absolutePath()).constData(), &folder) != 0)
+        return false;
+    const uid_t me = ::geteuid();
+    return (folder.st_mode & S_ISVTX) != 0 && file.st_uid != me && folder.st_uid != me;
 }
 
 bool writeInPlace(const QString &path, const QByteArray &data, QString *reason, QFileDevice::Permissions permissions)
@@ -146,32 +175,49 @@ bool writeInPlace(const QString &path, const QByteArray &data, QString *reason, 
         return false;
     int error = 0;
     struct stat st;
-    QByteArray old;
-    if (::fstat(fd, &st) != 0 || !readAll(fd, st.st_size, old, &error)) {
+    OldFile old;
+    if (::fstat(fd, &st) != 0 || !readStart(fd, std::min<qint64>(st.st_size, data.size()), old.start, &error)) {
         if (error == 0)
             error = errno;
         ::close(fd);
         return fail(reason, systemError(error));
     }
+    old.size = st.st_size;
+    old.mode = st.st_mode & 07777;
     // The mode comes first: new content is never readable by more than it
     // allows.
     if (!setMode(fd, permissions, &error)) {
         ::close(fd);
         return fail(reason, systemError(error));
     }
-    if (!writeAllAt(fd, data.constData(), data.size(), &error) || ::ftruncate(fd, off_t(data.size())) != 0 ||
-        !syncToDisk(fd, &error)) {
+    // The new bytes are on disk before anything past them is cut off: up to
+    // then a failure can still give back the whole old file.
+    if (!writeAllAt(fd, data.constData(), data.size(), &error) || !syncToDisk(fd, &error) ||
+        (old.size > data.size() && ::ftruncate(fd, off_t(data.size())) != 0)) {
         if (error == 0)
             error = errno;
-        restore(fd, old, st.st_mode & 07777);
+        restore(fd, old);
         ::close(fd);
         return fail(reason, systemError(error));
     }
-    if (::close(fd) != 0)
-        return fail(reason, systemError(errno));
+    // Past this point the old tail is gone, so nothing is put back: the file
+    // holds the new content, and a failing sync is only reported.
+    const bool synced = old.size <= data.size() || syncToDisk(fd, &error);
+    if (::close(fd) != 0 && synced)
+        error = errno;
+    if (!synced || error != 0)
+        return fail(reason, systemError(error));
     return true;
 }
 } // namespace
+
+bool danglingLink(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    // stat() follows every link of a chain; a loop counts as leading nowhere.
+    return ::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode) && ::stat(name.constData(), &st) != 0;
+}
 
 FileKind fileKind(const QString &path)
 {
@@ -218,7 +264,8 @@ bool openRegularFile(QFile &file, const QString &path, QIODevice::OpenMode mode,
 bool writeWholeFile(const QString &path, const QByteArray &data, QString *reason, QFileDevice::Permissions permissions)
 {
     const FileKind kind = fileKind(path);
-    if (kind == FileKind::Other)
+    // A link to nothing would have its target made wherever it points.
+    if (kind == FileKind::Other || (kind == FileKind::Missing && danglingLink(path)))
         return fail(reason, notRegular());
 
     QSaveFile file(path);
@@ -245,7 +292,13 @@ bool writeWholeFile(const QString &path, const QByteArray &data, QString *reason
         file.cancelWriting();
         return fail(reason, systemError(error));
     }
-    if (!file.commit())
+    if (!file.commit()) {
+        // A sticky folder lets only the owners of a file or of the folder
+        // replace it, however writable the file is: such a file is written
+        // in place, as in a folder where no file can be made.
+        if (ownedByOthersInStickyFolder(path))
+            return writeInPlace(path, data, reason, permissions);
         return fail(reason, file.errorString());
+    }
     return true;
 }

@@ -21,6 +21,12 @@ enum class FileKind
 };
 FileKind fileKind(const QString &path);
 
+// True when path is a symbolic link that leads to no file (its target, or a
+// link on the way there, is missing, or the links go round in a loop).
+// fileKind() sees such a path as Missing; a writer that would create the
+// file must not, as the target would be made wherever the link points.
+bool danglingLink(const QString &path);
+
 // Opens path into file only when it is a regular file; a mode that writes
 // also creates a missing one (unless ExistingOnly). Never waits for the
 // other end of a FIFO. WriteOnly alone empties the file, as QFile does, but
@@ -32,12 +38,18 @@ bool openRegularFile(QFile &file, const QString &path, QIODevice::OpenMode mode,
 // Replaces the file at path with data, or leaves it exactly as it was.
 // The new content is written beside the target, flushed and synced before
 // it replaces the old file. Where no file can be made beside an existing
-// target (a folder the user may not write into), the target is overwritten
-// in place instead, checked, and put back as it was when that fails. A
-// target that is not a regular file is refused. False with why in reason
-// (when given) whenever the new content is not the file's content now.
-// With permissions, the file has exactly those once it holds the new
-// content (the new content is never readable by more than that); without,
-// an existing file keeps its own and a new one gets the usual ones.
+// target (a folder the user may not write into), or the new one may not
+// replace it (another owner's file in another owner's sticky folder), the
+// target is overwritten in place instead, checked, and put back as it was
+// when that fails; only the bytes it overwrites are kept for that, so the
+// old file may be of any size. A target that is not a regular file, or a
+// link that leads nowhere, is refused and nothing is written. False with
+// why in reason (when given) whenever the new content is not the file's
+// content now; also, in place, when the sync after cutting a longer old
+// file down to the new length fails (the file then holds the new content,
+// as the part cut off cannot come back). With permissions, the file has
+// exactly those once it holds the new content (the new content is never
+// readable by more than that); without, an existing file keeps its own and
+// a new one gets the usual ones.
 bool writeWholeFile(const QString &path, const QByteArray &data, QString *reason = nullptr,
                     QFileDevice::Permissions permissions = {});

@@ -181,11 +181,13 @@ bool patchScanTable(const QString &path, const unsigned char table[settingsfile:
     QByteArray image;
     if (fileKind(path) != FileKind::Missing) {
         // An existing file that cannot be read must not be replaced by one
-        // made of zeros: its options and name would be lost.
+        // made of zeros: its options and name would be lost. Only its start
+        // is read and kept: a settings file is far shorter, and anything
+        // past that is no part of it.
         QFile existing;
         if (!openRegularFile(existing, path, QIODevice::ReadOnly))
             return false;
-        image = existing.readAll();
+        image = existing.read(settingsfile::MaxPatchedSize);
         if (existing.error() != QFileDevice::NoError)
             return false;
     }
@@ -250,7 +252,7 @@ StartupSettings loadStartupSettings(const QString &folder)
 {
     StartupSettings result;
     const QString path = settingsFilePath(folder);
-    if (fileKind(path) == FileKind::Other) {
+    if (fileKind(path) == FileKind::Other || danglingLink(path)) {
         // Not even the default file may replace it; the defaults' log is
         // appended to, so nothing else happens.
         result.working = SettingsRecord::mainWindowDefaults();

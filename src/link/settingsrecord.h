@@ -32,8 +32,9 @@ constexpr int TableOffset = 7;
 constexpr int NameLengthOffset = 87;
 constexpr int MinimumSize = 88; // the smallest valid file; the default file
 constexpr int MaxNameLength = 255;
-constexpr int PatchedNewSize = 89; // a file first made by patching in a table
-constexpr int LogRecordSize = 128; // a monitor log is a whole number of these
+constexpr int PatchedNewSize = 89;   // a file first made by patching in a table
+constexpr int MaxPatchedSize = 1024; // patching keeps at most this much of a file
+constexpr int LogRecordSize = 128;   // a monitor log is a whole number of these
 
 const QString &fileName();       // "tconf.ini"
 const QString &defaultLogName(); // "monitor.log"
@@ -110,8 +111,9 @@ bool writeSettingsFile(const QString &path, const SettingsRecord &record);
 // Puts the 20 addresses into bytes 7 to 86 of the settings file at path and
 // keeps every other byte. A missing, empty or short file is made up to 89
 // bytes (zero options, the table, zero name length, one zero byte) so the
-// table is never cut off. Returns false, with nothing written, when an
-// existing file cannot be read or the file cannot be written.
+// table is never cut off. Only the first 1024 bytes of a longer file are
+// read and kept. Returns false, with nothing written, when an existing file
+// cannot be read or the file cannot be written.
 bool patchScanTable(const QString &path, const unsigned char table[settingsfile::TableSize]);
 
 // Table files: exactly 80 bytes, the table alone.
@@ -148,6 +150,7 @@ struct StartupSettings
 // empties the log file (named "monitor.log" when the name is empty) when
 // logMayBeEmptied() allows it: a settings file may name any file, and any
 // other file is left as it is, with a message. Something other than a
-// regular file in the settings file's place is neither read nor replaced;
-// the defaults are used, with a message. Starts no timer.
+// regular file in the settings file's place (a link that leads nowhere
+// included) is neither read nor replaced; the defaults are used, with a
+// message. Starts no timer.
 StartupSettings loadStartupSettings(const QString &folder = QString());

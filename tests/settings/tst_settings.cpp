@@ -72,6 +72,7 @@ private slots:
     void oddRewriteValueEmptiesNothing();
     void startupInMissingFolder();
     void unreadableSettingsAreNotReplaced();
+    void danglingLinkIsNotFollowedAtStartup();
 
     void patch_data();
     void patch();
@@ -376,6 +377,21 @@ void TestSettings::unreadableSettingsAreNotReplaced()
     QVERIFY(!settingsFileUnreadable(dir.filePath(QStringLiteral("missing.ini"))));
 }
 
+void TestSettings::danglingLinkIsNotFollowedAtStartup()
+{
+    // A settings file that is a link to nothing stands in the way as a FIFO
+    // would: the default file is not made where the link points.
+    QTemporaryDir dir;
+    const QString path = settingsFilePath(dir.path());
+    const QString target = dir.filePath(QStringLiteral("gone/tconf.ini"));
+    QVERIFY(QFile::link(target, path));
+    const StartupSettings s = loadStartupSettings(dir.path());
+    QVERIFY(!s.defaultWritten);
+    QVERIFY(s.working == SettingsRecord::mainWindowDefaults());
+    QCOMPARE(s.message, QStringLiteral("File ") + path + QStringLiteral("\n can't be read."));
+    QVERIFY2(!QFileInfo::exists(target) && QFileInfo(path).isSymLink(), "the link still leads nowhere");
+}
+
 void TestSettings::oddRewriteValueEmptiesNothing()
 {
     // rewriteLog 2 is not 1: the start-up leaves the log alone.
@@ -405,7 +421,9 @@ void TestSettings::patch_data()
     QTest::newRow("50 bytes") << QByteArray(50, '\xAA') << 89;
     QTest::newRow("88 bytes") << defaultFileBytes() << 89;
     QTest::newRow("named file") << fileBytes(fixture("named.ini")) << 95;
-    QTest::newRow("2000 bytes") << QByteArray(2000, '\x55') << 2000;
+    QTest::newRow("1024 bytes") << QByteArray(1024, '\x55') << 1024;
+    // Anything past 1024 bytes is no part of a settings file and is dropped.
+    QTest::newRow("2000 bytes") << QByteArray(2000, '\x55') << 1024;
 }
 
 void TestSettings::patch()

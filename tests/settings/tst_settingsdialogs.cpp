@@ -104,6 +104,8 @@ private slots:
     void lockedFolderStillSaves();
     void fifosAreNeverOpened_data();
     void fifosAreNeverOpened();
+    void danglingLinksAreNeverFollowed_data();
+    void danglingLinksAreNeverFollowed();
 
 private:
     QTemporaryDir *dir = nullptr;
@@ -791,6 +793,50 @@ void TestSettingsDialogs::fifosAreNeverOpened()
         openMessage(dialog.get(), use == QLatin1String("apply") ? QStringLiteral("mes") : QStringLiteral("errmes"));
     QVERIFY2(message, "the user is told");
     QCOMPARE(message->textLabelMeEr->text(), expected);
+}
+
+void TestSettingsDialogs::danglingLinksAreNeverFollowed_data()
+{
+    QTest::addColumn<QString>("use");
+    QTest::newRow("scan table, Export") << QStringLiteral("export");
+    QTest::newRow("scan table, Accept") << QStringLiteral("accept");
+    QTest::newRow("preferences") << QStringLiteral("apply");
+}
+
+// A file that is a link to nothing is refused as a FIFO is; nothing is made
+// where the link points.
+void TestSettingsDialogs::danglingLinksAreNeverFollowed()
+{
+    QFETCH(QString, use);
+    QVERIFY(QDir(folder).mkdir(QStringLiteral("away")));
+    const QString name = use == QLatin1String("export") ? QStringLiteral("scan.dat") : settingsfile::fileName();
+    const QString path = QDir(folder).filePath(name);
+    const QString target = QDir(folder).filePath(QStringLiteral("away/") + name);
+    QVERIFY(QFile::link(target, path));
+
+    std::unique_ptr<QDialog> dialog;
+    if (use == QLatin1String("apply")) {
+        auto *prefs = new Preferences(nullptr, QString(), true, folder);
+        dialog.reset(prefs);
+        prefs->show();
+        prefs->pushButtonSE2->click();
+    } else {
+        auto *table = new IPtable(nullptr, QString(), true, folder);
+        dialog.reset(table);
+        unsigned char zeros[80] = {};
+        table->setData(zeros);
+        table->show();
+        if (use == QLatin1String("export"))
+            QVERIFY(!table->exportFile(path));
+        else
+            table->pushButtonIPAcc->click();
+    }
+    QVERIFY2(!QFileInfo::exists(target) && QFileInfo(path).isSymLink(), "the link still leads nowhere");
+    QVERIFY2(dialog->isVisible() && dialog->result() != QDialog::Accepted, "nothing was saved");
+    MessageErr *message =
+        openMessage(dialog.get(), use == QLatin1String("apply") ? QStringLiteral("mes") : QStringLiteral("errmes"));
+    QVERIFY2(message, "the user is told");
+    QCOMPARE(message->textLabelMeEr->text(), QStringLiteral("File ") + path + QStringLiteral("\n can't be written."));
 }
 
 QTEST_MAIN(TestSettingsDialogs)

@@ -21,8 +21,10 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "config/core/configimage.h"
@@ -63,6 +65,8 @@ struct Writer
     bool reasonFollows = false;
     // Grows the file instead of replacing it.
     bool appends = false;
+    // The size of the file it writes over a huge one.
+    qint64 sizeOverHuge = 0;
 };
 
 QByteArray settingsBytes()
@@ -109,23 +113,17 @@ const std::vector<Writer> &writers()
                          record.logFileName = QStringLiteral("other.log");
                          return Outcome{writeSettingsFile(path, record), {}};
                      },
-                     [](Fault) {
-                         return QString();
-                     }});
+                     [](Fault) { return QString(); }, false, false, 88 + 9});
         w.push_back({"scan table into the settings file", settingsfile::fileName(), settingsBytes(),
                      [](const QString &path) {
                          return Outcome{patchScanTable(path, newTable()), {}};
                      },
-                     [](Fault) {
-                         return QString();
-                     }});
+                     [](Fault) { return QString(); }, false, false, settingsfile::MaxPatchedSize});
         w.push_back({"scan-table export", QStringLiteral("scan.dat"), QByteArray(settingsfile::TableSize, '\x0A'),
                      [](const QString &path) {
                          return Outcome{writeScanTableFile(path, newTable()), {}};
                      },
-                     [](Fault) {
-                         return QString();
-                     }});
+                     [](Fault) { return QString(); }, false, false, settingsfile::TableSize});
         w.push_back({"configuration file", QStringLiteral("device.tcfg"),
                      tcfg::encode(reinterpret_cast<const std::uint8_t *>(deviceImageBytes().constData()), 7),
                      [](const QString &path) {
@@ -138,7 +136,7 @@ const std::vector<Writer> &writers()
                          // A write that failed says so as a write failure, with the system's reason.
                          return Outcome{ok || error != tcfg::Error::CannotWrite, detail};
                      },
-                     [](Fault) { return QString(); }, true});
+                     [](Fault) { return QString(); }, true, false, tcfg::FileSize});
         w.push_back({"configuration editor, Save", QStringLiteral("device.tcfg"),
                      tcfg::encode(reinterpret_cast<const std::uint8_t *>(deviceImageBytes().constData()), 7),
                      [](const QString &path) {
@@ -147,7 +145,8 @@ const std::vector<Writer> &writers()
                          const QString message = lastMessage(*editor);
                          return Outcome{message.isEmpty(), message};
                      },
-                     [](Fault) { return QStringLiteral("File %1\n can't be written.\n"); }, true});
+                     [](Fault) { return QStringLiteral("File %1\n can't be written.\n"); }, true, false,
+                     tcfg::FileSize});
         w.push_back({"monitor log, append", settingsfile::defaultLogName(), fullBlockLog(),
                      [](const QString &path) {
                          QString error;
@@ -171,6 +170,42 @@ QString putPrevious(const QTemporaryDir &folder, const Writer &w)
     const QString path = folder.filePath(w.fileName);
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(w.previous) == w.previous.size() ? path : QString();
+}
+
+// A sparse file of 1 TiB that starts with the writer's previous file and
+// ends with HugeEnd, with a hole between: no writer may read it whole.
+constexpr qint64 HugeSize = qint64(1) << 40;
+const QByteArray HugeEnd = QByteArrayLiteral("the end");
+
+QString putHugeFile(const QTemporaryDir &folder, const Writer &w)
+{
+    const QString path = folder.filePath(w.fileName);
+    QFile file(path);
+    return putFile(path, w.previous) && file.open(QIODevice::ReadWrite) && file.seek(HugeSize - HugeEnd.size()) &&
+                   file.write(HugeEnd) == HugeEnd.size() && file.flush()
+               ? path
+               : QString();
+}
+
+// The last bytes of a file, however large it is.
+QByteArray fileEnd(const QString &path, qint64 size)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.seek(file.size() - size) ? file.read(size) : QByteArray();
+}
+
+// The blocks a file takes on disk, in bytes.
+qint64 diskUsage(const QString &path)
+{
+    struct stat st = {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_blocks) * 512 : -1;
+}
+
+// The first bytes of a file, however large it is.
+QByteArray fileStart(const QString &path, qint64 size)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(size) : QByteArray();
 }
 
 QStringList entries(const QTemporaryDir &folder)
@@ -283,6 +318,73 @@ private:
     rlimit m_oldLimit{};
     void (*m_oldHandler)(int) = nullptr;
 };
+// Another user's writable file in another user's sticky folder (as in
+// /tmp), seen by a user who is neither: the folder lets such a user write
+// the file but not replace it. Needs root to give the file and the folder
+// away; this thread then loses the override of the owners' rights (which
+// lets root replace anything) while the object lives.
+class StickyFolder
+{
+public:
+    static constexpr uid_t Other = 65534;
+
+    explicit StickyFolder(const Writer &w)
+    {
+        if (::geteuid() != 0) {
+            m_problem = QStringLiteral("giving a file to another user needs root");
+            return;
+        }
+        m_path = putPrevious(m_dir, w);
+        const QByteArray folder = QFile::encodeName(m_dir.path());
+        const QByteArray file = QFile::encodeName(m_path);
+        if (m_path.isEmpty() || ::chmod(folder.constData(), 01777) != 0 ||
+            ::chown(folder.constData(), Other, Other) != 0 || ::chmod(file.constData(), 0666) != 0 ||
+            ::chown(file.constData(), Other, Other) != 0) {
+            m_problem = QStringLiteral("cannot make the sticky folder");
+            return;
+        }
+        m_header.version = _LINUX_CAPABILITY_VERSION_3;
+        m_header.pid = 0; // this thread
+        __user_cap_data_struct reduced[2];
+        if (::syscall(SYS_capget, &m_header, m_caps) != 0) {
+            m_problem = writefaults::systemError("capget");
+            return;
+        }
+        reduced[0] = m_caps[0];
+        reduced[1] = m_caps[1];
+        reduced[0].effective &= ~(1u << CAP_FOWNER);
+        if (::syscall(SYS_capset, &m_header, reduced) != 0) {
+            m_problem = writefaults::systemError("capset");
+            return;
+        }
+        m_capsChanged = true;
+    }
+
+    ~StickyFolder() { giveBack(); }
+
+    StickyFolder(const StickyFolder &) = delete;
+    StickyFolder &operator=(const StickyFolder &) = delete;
+
+    // This thread's rights as they were.
+    void giveBack()
+    {
+        if (m_capsChanged)
+            ::syscall(SYS_capset, &m_header, m_caps);
+        m_capsChanged = false;
+    }
+
+    QString problem() const { return m_problem; }
+    QString filePath() const { return m_path; }
+    const QTemporaryDir &dir() const { return m_dir; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    QString m_problem;
+    __user_cap_header_struct m_header{};
+    __user_cap_data_struct m_caps[2]{};
+    bool m_capsChanged = false;
+};
 } // namespace
 
 // The program's own definitions come before the C library's, for the tool's
@@ -324,6 +426,14 @@ private slots:
     void failedStepsLeaveThePreviousFile();
     void fifoIsNeverOpened_data();
     void fifoIsNeverOpened();
+    void hugeFileIsNeverReadWhole_data();
+    void hugeFileIsNeverReadWhole();
+    void hugeFileSurvivesAFailedWriteInPlace_data();
+    void hugeFileSurvivesAFailedWriteInPlace();
+    void danglingLinkIsNeverFollowed_data();
+    void danglingLinkIsNeverFollowed();
+    void stickyFolderIsWrittenInPlace_data();
+    void stickyFolderIsWrittenInPlace();
 
 private:
     UnexpectedDialogGuard dialogGuard;
@@ -483,6 +593,159 @@ void TestFileWriters::fifoIsNeverOpened()
     if (QTest::currentTestFailed())
         return;
     QVERIFY2(QFileInfo(path).exists() && !QFileInfo(path).isFile(), "the FIFO is still there");
+}
+
+void TestFileWriters::hugeFileIsNeverReadWhole_data()
+{
+    QTest::addColumn<int>("writer");
+    QTest::addColumn<bool>("inPlace");
+    for (std::size_t w = 0; w < writers().size(); ++w) {
+        if (writers()[w].appends)
+            continue;
+        QTest::addRow("%s, beside", writers()[w].name) << int(w) << false;
+        QTest::addRow("%s, in place", writers()[w].name) << int(w) << true;
+    }
+}
+
+// A file of any size may stand where a writer writes: it is replaced, and
+// no more of it is read than the format can hold.
+void TestFileWriters::hugeFileIsNeverReadWhole()
+{
+    QFETCH(int, writer);
+    QFETCH(bool, inPlace);
+    const Writer &w = writers()[std::size_t(writer)];
+    QTemporaryDir dir;
+    const QString path = putHugeFile(dir, w);
+    QVERIFY(!path.isEmpty());
+    if (diskUsage(path) > 1024 * 1024)
+        QSKIP("this file system has no sparse files");
+    std::unique_ptr<UnwritableFolder> locked;
+    if (inPlace) {
+        locked = std::make_unique<UnwritableFolder>(dir.path());
+        if (!locked->problem().isEmpty())
+            QSKIP(qPrintable(locked->problem()));
+    }
+    const Outcome outcome = w.write(path);
+    locked.reset();
+    QVERIFY2(outcome.ok, qPrintable(outcome.message));
+    QCOMPARE(QFileInfo(path).size(), w.sizeOverHuge);
+    const QStringList left = entries(dir);
+    QVERIFY2(left == QStringList{w.fileName}, qPrintable(left.join(QLatin1Char(' '))));
+}
+
+void TestFileWriters::hugeFileSurvivesAFailedWriteInPlace_data()
+{
+    QTest::addColumn<int>("writer");
+    QTest::addColumn<int>("step");
+    for (std::size_t w = 0; w < writers().size(); ++w) {
+        if (writers()[w].appends)
+            continue;
+        QTest::addRow("%s, write", writers()[w].name) << int(w) << int(Step::Write);
+        QTest::addRow("%s, sync", writers()[w].name) << int(w) << int(Step::Sync);
+    }
+}
+
+// An in-place write over a file far longer than the new content, failing
+// before it is done, gives back the whole old file: its first bytes, its
+// length, and its holes.
+void TestFileWriters::hugeFileSurvivesAFailedWriteInPlace()
+{
+    QFETCH(int, writer);
+    QFETCH(int, step);
+    const Writer &w = writers()[std::size_t(writer)];
+    QTemporaryDir dir;
+    const QString path = putHugeFile(dir, w);
+    QVERIFY(!path.isEmpty());
+    if (diskUsage(path) > 1024 * 1024)
+        QSKIP("this file system has no sparse files");
+    const qint64 usage = diskUsage(path);
+    auto locked = std::make_unique<UnwritableFolder>(dir.path());
+    if (!locked->problem().isEmpty())
+        QSKIP(qPrintable(locked->problem()));
+    Outcome outcome;
+    {
+        const StepFault fault(Step(step), dir.path());
+        outcome = w.write(path);
+    }
+    locked.reset();
+    checkRefused(w, outcome, w.message(Fault::ReadOnlyFolder), path);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(QFileInfo(path).size(), HugeSize);
+    QVERIFY2(fileStart(path, 8192) == w.previous + QByteArray(8192 - w.previous.size(), '\0'),
+             "the old first bytes are back");
+    QVERIFY2(fileEnd(path, HugeEnd.size()) == HugeEnd, "the old last bytes are still there");
+    QVERIFY2(diskUsage(path) <= usage + 8192, "the file keeps its holes");
+    const QStringList left = entries(dir);
+    QVERIFY2(left == QStringList{w.fileName}, qPrintable(left.join(QLatin1Char(' '))));
+}
+
+void TestFileWriters::danglingLinkIsNeverFollowed_data()
+{
+    writersWork_data();
+}
+
+// A symbolic link whose target does not exist is refused as a folder in the
+// file's place is; the target is not made wherever the link points.
+void TestFileWriters::danglingLinkIsNeverFollowed()
+{
+    QFETCH(int, writer);
+    const Writer &w = writers()[std::size_t(writer)];
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("away")));
+    const QString target = dir.filePath(QStringLiteral("away/") + w.fileName);
+    const QString path = dir.filePath(w.fileName);
+    QVERIFY(QFile::link(target, path));
+    const Outcome outcome = w.write(path);
+    checkRefused(w, outcome, w.message(Fault::FileIsFolder), path);
+    if (QTest::currentTestFailed())
+        return;
+    if (w.reasonFollows)
+        QVERIFY2(outcome.message.endsWith(QLatin1String("Not a regular file")), qPrintable(outcome.message));
+    QVERIFY2(!QFileInfo::exists(target), "nothing is made where the link points");
+    QVERIFY2(QFileInfo(path).isSymLink(), "the link is still there");
+    QVERIFY2(QDir(dir.filePath(QStringLiteral("away"))).isEmpty(), "nothing is made where the link points");
+    // A link that leads nowhere is listed as a "system" entry.
+    const QStringList left =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QVERIFY2(left == (QStringList{QStringLiteral("away"), w.fileName}), qPrintable(left.join(QLatin1Char(' '))));
+}
+
+void TestFileWriters::stickyFolderIsWrittenInPlace_data()
+{
+    QTest::addColumn<int>("writer");
+    for (std::size_t w = 0; w < writers().size(); ++w)
+        if (!writers()[w].appends)
+            QTest::newRow(writers()[w].name) << int(w);
+}
+
+// Another user's writable file in a sticky folder cannot be replaced, so it
+// is written in place and stays that user's file. A configuration file is
+// refused there: only its owner could make it private.
+void TestFileWriters::stickyFolderIsWrittenInPlace()
+{
+    QFETCH(int, writer);
+    const Writer &w = writers()[std::size_t(writer)];
+    StickyFolder place(w);
+    if (!place.problem().isEmpty())
+        QSKIP(qPrintable(place.problem()));
+    const QString path = place.filePath();
+    const Outcome outcome = w.write(path);
+    place.giveBack();
+    const bool secret = w.fileName.endsWith(QLatin1String(".tcfg"));
+    if (secret) {
+        checkRefused(w, outcome, w.message(Fault::ReadOnlyFolder), path);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(fileBytes(path) == w.previous, "the previous file keeps every byte");
+    } else {
+        QVERIFY2(outcome.ok, qPrintable(outcome.message));
+        QVERIFY2(fileBytes(path) != w.previous, "the file holds what was written");
+    }
+    QCOMPARE(modeOf(path), 0666);
+    QCOMPARE(QFileInfo(path).ownerId(), uint(StickyFolder::Other));
+    const QStringList left = entries(place.dir());
+    QVERIFY2(left == QStringList{w.fileName}, qPrintable(left.join(QLatin1Char(' '))));
 }
 
 QTEST_MAIN(TestFileWriters)

@@ -56,7 +56,8 @@ QString describeFailure(const QString &path, const QString &reason, const QStrin
 {
     switch (fileKind(path)) {
     case FileKind::Missing:
-        return missing;
+        // A link that leads nowhere is in the way, as anything but a file is.
+        return danglingLink(path) ? QStringLiteral("Not a regular file") : missing;
     case FileKind::Other:
         return QStringLiteral("Not a regular file");
     case FileKind::Regular:

@@ -53,7 +53,7 @@ bool readFile(const QString &path, std::uint8_t *image, Error *error = nullptr, 
 // is only replaced once the new one is complete on disk, or, in a folder
 // where no new file can be made, rewritten in place and put back as it was
 // should that fail. The file ends up with mode 0600. A path naming anything
-// but a regular file is refused.
+// but a regular file, or a link that leads nowhere, is refused.
 bool writeFile(const QString &path, const std::uint8_t *image, Error *error = nullptr, QString *detail = nullptr);
 
 } // namespace tcfg
