@@ -7,6 +7,7 @@
 #include "exchange/challenge.h"
 #include "exchange/devicelink.h"
 #include "link/devicepacket.h"
+#include "link/devicesocket.h"
 
 namespace
 {
@@ -166,8 +167,12 @@ bool FirmwarePump::answersPrevious(std::uint8_t index)
 void FirmwarePump::absorbWaiting(DeviceLink &link)
 {
     const std::uint8_t inFlight = std::uint8_t(m_index & 0xFF);
+    // What waits is looked at for no longer than one read may take: a flood
+    // from the device's address would otherwise hold the tick for as long as
+    // it lasts. The rest is dropped with the discard before the send.
+    const qint64 end = now() + DeviceSocket::ReadBudgetMs;
     QByteArray reply;
-    while (link.readDatagram(&reply)) {
+    while (now() < end && link.readDatagram(&reply)) {
         if (!isAck(reply))
             continue;
         const std::uint8_t index = packet::byteAt(reply, 3);
@@ -185,7 +190,7 @@ bool FirmwarePump::quiet(DeviceLink &link)
     const qint64 tickEnd = now() + AckWindowMs;
     QByteArray reply;
     for (;;) {
-        while (m_previous.unanswered() && link.readDatagram(&reply)) {
+        while (m_previous.unanswered() && now() < tickEnd && link.readDatagram(&reply)) {
             if (isAck(reply)) {
                 ++m_previous.answered;
                 noteDelay(m_previous);
