@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs what is missing, builds with warnings as errors and the address
 # and undefined-behaviour sanitizers, checks the formatting and runs every
-# test. Tests that talk to emulated devices run in private network
+# test but the minutes-long runs labelled "long" (ctest -L long runs those).
+# Tests that talk to emulated devices run in private network
 # namespaces (root, or unprivileged user namespaces, is needed for that).
 set -e
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,4 +12,4 @@ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTARV_WERROR=ON -DTARV_SAN
 cmake --build "$build" -j"$(nproc)"
 "$top/tools/format-check.sh"
 mkdir -p "$build/xdg-runtime" && chmod 700 "$build/xdg-runtime"
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -LE long
