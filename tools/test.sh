@@ -1,9 +1,9 @@
 #!/bin/sh
 # Installs what is missing, builds with warnings as errors and the address
 # and undefined-behaviour sanitizers, checks the formatting and runs every
-# test but the long ones. Tests that talk to emulated devices run in private
-# network namespaces (root, or unprivileged user namespaces, is needed for
-# that).
+# test but the minutes-long runs labelled "long" (ctest -L long runs those).
+# Tests that talk to emulated devices run in private network
+# namespaces (root, or unprivileged user namespaces, is needed for that).
 set -e
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/deps.sh"

@@ -34,14 +34,16 @@ bool MainWindow::ReadConfig()
     mainLink->setDestination(currentIP);
     const exch::ConfigRead read = exch::readConfig(*mainLink, devicePassword);
     // Pending: something unrelated came first; the slot's ticks take the answer.
-    if (!read.pending)
+    if (read.pending)
+        configLateTicks = 0;
+    else
         configOutcome(read.outcome);
     return read.challenged;
 }
 
 void MainWindow::configReplyTick()
 {
-    if (const std::optional<exch::Outcome> outcome = exch::configReplyTick(*mainLink))
+    if (const std::optional<exch::Outcome> outcome = exch::configReplyTick(*mainLink, &configLateTicks))
         configOutcome(*outcome);
 }
 

@@ -105,7 +105,7 @@ void MainWindow::showUnexpectedReply()
 void MainWindow::ShowMonitor()
 {
     refreshMisses = 0;
-    mainLink->clearMisses();
+    refreshPasswordCheck = PasswordCheck::Unknown;
     replayStopped();
     StopPacketTimers();
     stopTimer(refreshTimer);
@@ -121,6 +121,7 @@ void MainWindow::ShowMonitor()
             return;
         devicePassword = password.GetPassword();
     }
+    backgroundPasswordCheck = PasswordCheck::Unknown;
 
     mainLink->setDestination(currentIP);
     const exch::Outcome outcome = exch::monitorFirstRecord(*mainLink, devicePassword);
@@ -147,6 +148,7 @@ void MainWindow::ShowMonitor()
         return;
     }
 
+    refreshPasswordCheck = PasswordCheck::Accepted;
     monitoredIP = currentIP;
     monitorBuffer.fill('\0');
     storeRecord(outcome.data, monitoredIP);
@@ -164,18 +166,43 @@ void MainWindow::ShowMonitor()
     restartTimer(refreshTimer, refreshSeconds * 1000);
 }
 
+bool MainWindow::doubtWrongPassword(PasswordCheck &check)
+{
+    // A password the device has accepted in this run and now refuses may
+    // have been refused for a digest of a challenge that was not its
+    // latest (an answer to an earlier login, come late). Only a refusal of
+    // a fresh login, once every late answer is in, is believed.
+    if (check != PasswordCheck::Accepted) {
+        check = PasswordCheck::Unknown;
+        return false;
+    }
+    check = PasswordCheck::Doubted;
+    mainLink->expectLateAnswers(exch::LateAnswerMs);
+    return true;
+}
+
 void MainWindow::refreshTick()
 {
     if (!monitorWindow || monitorWindow->isHidden()) {
         stopTimer(refreshTimer);
         return;
     }
+    // The answer to an earlier login may still come: a new login now could
+    // take it for its own (a stale challenge makes a digest the device
+    // refuses). The tick waits for the next one.
+    if (mainLink->lateAnswersDue())
+        return;
     // The device of this session, whatever has become the current device since.
     mainLink->setDestination(monitoredIP);
     const exch::Outcome outcome = exch::monitorRefreshSample(*mainLink, devicePassword, refreshMisses);
+    if (outcome.status == exch::Status::WrongPassword && doubtWrongPassword(refreshPasswordCheck)) {
+        ++refreshMisses;
+        return;
+    }
     switch (outcome.status) {
     case exch::Status::Done:
         refreshMisses = 0;
+        refreshPasswordCheck = PasswordCheck::Accepted;
         storeRecord(outcome.data, monitoredIP);
         monitorWindow->showmon(bytesOf(monitorBuffer), refreshSeconds, devicePassword);
         // A changed interval takes effect from here on, for the ticks and
@@ -243,16 +270,25 @@ void MainWindow::backgroundTick()
         accepted = password.exec() == 1;
         if (accepted)
             devicePassword = password.GetPassword();
+        backgroundPasswordCheck = PasswordCheck::Unknown;
     }
     restartTimer(backgroundTimer, settings.backgroundIntervalMs());
-    if (!accepted)
+    if (!accepted) {
+        backgroundPasswordCheck = PasswordCheck::Unknown;
+        return;
+    }
+    // As the refresh: no login while an earlier one's answer may still come.
+    if (mainLink->lateAnswersDue())
         return;
 
     const std::uint32_t device = currentIP;
     mainLink->setDestination(device);
     const exch::Outcome outcome = exch::monitorBackgroundSample(*mainLink, devicePassword);
+    if (outcome.status == exch::Status::WrongPassword && doubtWrongPassword(backgroundPasswordCheck))
+        return;
     switch (outcome.status) {
     case exch::Status::Done:
+        backgroundPasswordCheck = PasswordCheck::Accepted;
         break;
     case exch::Status::Blocked:
         if (monitorWindow) {

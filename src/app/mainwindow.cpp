@@ -110,8 +110,8 @@ void MainWindow::StopPacketTimers()
 
 void MainWindow::StopL()
 {
+    // The miss count belongs to the exchange that reads: none is left to clear.
     StopPacketTimers();
-    mainLink->clearMisses();
 }
 
 void MainWindow::TimeOut(int timid)
@@ -123,13 +123,18 @@ void MainWindow::TimeOut(int timid)
 
 void MainWindow::linkGaveUp(bool report)
 {
+    // A read that gives up without a word ends only the exchange's own
+    // packet timers: its exchange reads once more and reports, or goes on.
+    // Monitoring, background logging and the on-line checks never end
+    // without the user being told.
+    if (!report) {
+        StopPacketTimers();
+        return;
+    }
     // The device is silent: everything that runs stops, and nothing
     // restarts by itself.
     stopAllTimers();
-    if (report) {
-        showNoReply();
-        stopAllTimers();
-    }
+    showNoReply();
 }
 
 void MainWindow::timerEvent(QTimerEvent *event)

@@ -243,6 +243,19 @@ private:
     QString settingsFolder;  // where "tconf.ini" lives; the working directory when empty
     int refreshSeconds = 10;
     int refreshMisses = 0;
+    // Silent ticks of the configuration read's late path.
+    int configLateTicks = 0;
+    // Whether the device took the password in this run of live monitoring
+    // and of background logging: a refusal after that is checked once more.
+    enum class PasswordCheck
+    {
+        Unknown,
+        Accepted,
+        Doubted,
+    };
+    PasswordCheck refreshPasswordCheck = PasswordCheck::Unknown;
+    PasswordCheck backgroundPasswordCheck = PasswordCheck::Unknown;
+    bool doubtWrongPassword(PasswordCheck &check);
     bool replayActive = false;
     qint64 replayOffset = 0; // logs may be larger than an int can count
     qint64 replaySize = 0;

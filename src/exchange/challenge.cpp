@@ -22,14 +22,7 @@ ChallengeStep classifyChallenge(const QByteArray &reply, packet::Header expected
     } else {
         step.kind = ChallengeStep::Other;
     }
-    return step;
-}
-
-ChallengeStep takeChallenge(DeviceLink &link, const QByteArray &reply, packet::Header expected)
-{
-    ChallengeStep step = classifyChallenge(reply, expected);
-    if (step.kind == ChallengeStep::Challenge)
-        link.skipRepeatsOf(reply);
+    step.reply = reply;
     return step;
 }
 
@@ -47,18 +40,69 @@ Outcome outcomeOf(const ChallengeStep &step)
     return {Status::Refused, {}};
 }
 
-ChallengeStep requestChallenge(DeviceLink &link, std::uint16_t port, int firstWait, int secondWait)
+namespace
 {
+bool plainReads(DeviceLink &link, const StepPlan &plan, QByteArray *reply)
+{
+    for (int i = 0; i <= plan.retries; ++i) {
+        if (i > 0) {
+            if (link.socketFailed())
+                return false;
+            link.wait(plan.retryWait);
+        }
+        if (link.readDatagram(reply))
+            return true;
+    }
+    return false;
+}
+
+// One step: the request, its waits and its reads.
+bool runStep(DeviceLink::Scope &scope, const StepPlan &plan, std::uint16_t port, const QByteArray &request,
+             QByteArray *reply)
+{
+    DeviceLink &link = scope.link();
+    if (plan.discardFirst)
+        link.discardPending();
+    if (plan.send == StepPlan::Direct)
+        link.sendRaw(request, port);
+    else
+        link.SendPacket(request, port, plan.slot);
+    link.wait(plan.extraWait);
+    if (plan.strict)
+        scope.beStrict();
+    if (plan.plain)
+        return plainReads(link, plan, reply);
+    if (plan.retries == 0)
+        return link.ReceivePacket(reply, false);
+    return link.receiveOrRetry(reply, false, plan.retryWait, plan.retryReport);
+}
+} // namespace
+
+ChallengeStep askChallenge(DeviceLink::Scope &scope, const LoginPlan &plan)
+{
+    DeviceLink &link = scope.link();
     if (!link.destinationIsDevice())
-        return {ChallengeStep::Other, {}};
-    link.setSendLength(packet::MainLength);
+        return {ChallengeStep::Other, {}, {}};
+    link.setSendLength(plan.length);
+    // Nothing that arrived before the request can answer it.
     link.discardPending();
-    link.SendPacket(packet::makeRequest(packet::LoginRequest, packet::MainLength), port);
-    link.wait(firstWait);
+    scope.awaitStep(LoginStep::Challenge);
     QByteArray reply;
-    if (!link.receiveOrRetry(&reply, false, secondWait, false))
-        return {ChallengeStep::Silent, {}};
-    return takeChallenge(link, reply, packet::LoginChallenge);
+    StepPlan first = plan.challengeStep;
+    first.discardFirst = false;
+    if (!runStep(scope, first, plan.port, packet::makeRequest(plan.request, plan.length), &reply))
+        return {ChallengeStep::Silent, {}, {}};
+    const ChallengeStep step = classifyChallenge(reply, plan.challenge);
+    if (step.kind == ChallengeStep::Challenge)
+        scope.skipRepeatsOf(reply);
+    return step;
+}
+
+bool sendDigest(DeviceLink::Scope &scope, const LoginPlan &plan, const QByteArray &request, QByteArray *reply)
+{
+    scope.link().setSendLength(plan.length);
+    scope.awaitStep(LoginStep::Verdict);
+    return runStep(scope, plan.verdictStep, plan.port, request, reply);
 }
 
 Outcome loginVerdict(const QByteArray &reply)
@@ -88,10 +132,16 @@ QByteArray digestOf(const QByteArray &challenge, const QString &password)
     return QByteArray(reinterpret_cast<const char *>(d), packet::DigestSize);
 }
 
-QByteArray requestWithDigest(packet::Header header, int length, const QByteArray &challenge, const QString &password)
+QByteArray requestWithCode(packet::Header header, int length, const QByteArray &code)
 {
     QByteArray request = packet::makeRequest(header, length);
-    request.replace(packet::ChallengeOffset, packet::DigestSize, digestOf(challenge, password));
-    return request;
+    const QByteArray bytes = code.left(packet::ChallengeSize).leftJustified(packet::ChallengeSize, '\0');
+    request.replace(packet::ChallengeOffset, packet::ChallengeSize, bytes);
+    return request.left(length);
+}
+
+QByteArray requestWithDigest(packet::Header header, int length, const QByteArray &challenge, const QString &password)
+{
+    return requestWithCode(header, length, digestOf(challenge, password));
 }
 } // namespace exch

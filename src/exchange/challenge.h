@@ -5,10 +5,9 @@
 
 #include <cstdint>
 
+#include "exchange/devicelink.h"
 #include "exchange/outcome.h"
 #include "link/devicepacket.h"
-
-class DeviceLink;
 
 namespace exch
 {
@@ -27,7 +26,59 @@ struct ChallengeStep
     };
     Kind kind = Silent;
     QByteArray bytes;
+    QByteArray reply; // the datagram the step took
 };
+
+// How one step of a login sends its request and reads the answer. The
+// exchanges differ only here, in their port, lengths and in what they do
+// with the answer.
+struct StepPlan
+{
+    enum Send
+    {
+        Packet, // SendPacket: its 200 ms wait, and the packet timer of `slot`
+        Direct, // a straight write, no wait of its own
+    };
+    Send send = Packet;
+    exch::PacketSlot slot = exch::PacketSlot::None;
+    // Drop whatever waits before the request goes (the editor's and the log
+    // downloads' second request; every first request does).
+    bool discardFirst = false;
+    int extraWait = 0;   // after the send and its own wait
+    bool strict = false; // the read mode is made strict before the first read
+    // Rule reads go through the no-reply rule: a first read without report
+    // and, with `retries`, one more after a strict wait of retryWait. Plain
+    // reads take no rule: a first read and up to `retries` more, each after
+    // a wait of retryWait.
+    bool plain = false;
+    int retries = 0;
+    int retryWait = 0;
+    bool retryReport = false;
+};
+
+struct LoginPlan
+{
+    std::uint16_t port = packet::DevicePort;
+    int length = packet::MainLength;
+    packet::Header request = packet::LoginRequest;
+    packet::Header challenge = packet::LoginChallenge;
+    StepPlan challengeStep;
+    StepPlan verdictStep;
+};
+
+// The one login path, in two steps on a link held by the exchange's scope.
+//
+// askChallenge sends the plan's request (after dropping everything that
+// waits) and reads by the challenge step's plan; only a real challenge goes
+// on, and later copies of it are dropped until the scope closes. Refuses
+// (Other, nothing sent) when the destination is no single device. While it
+// reads, verdicts and log pages (answers of an earlier login) are passed over.
+//
+// sendDigest sends the request built on the challenge and reads the answer
+// by the verdict step's plan, passing over challenges (a copy, or an answer
+// to an earlier request). False when nothing came.
+ChallengeStep askChallenge(DeviceLink::Scope &scope, const LoginPlan &plan);
+bool sendDigest(DeviceLink::Scope &scope, const LoginPlan &plan, const QByteArray &request, QByteArray *reply);
 
 // Sorts the answer to a LoginRequest (expected LoginChallenge) or to a
 // LogRequest (expected LogChallenge).
@@ -43,21 +94,18 @@ ChallengeStep takeChallenge(DeviceLink &link, const QByteArray &reply, packet::H
 // Maps a step that is not a challenge to the outcome of the exchange it ends.
 Outcome outcomeOf(const ChallengeStep &step);
 
-// The main window's login up to the challenge: a LoginRequest to port
-// through SendPacket (its 200 ms wait), a further wait of firstWait ms, one
-// read and, when it found nothing, strict mode, a wait of secondWait ms and
-// a second read. Neither read reports. Refuses (Other, nothing sent) when
-// the destination is no single device.
-ChallengeStep requestChallenge(DeviceLink &link, std::uint16_t port, int firstWait, int secondWait);
-
 // The 16-byte login digest of a challenge (a shorter one counts as
 // zero-filled).
 QByteArray digestOf(const QByteArray &challenge, const QString &password);
 
-// A request of length bytes with header and, at bytes 3..18, the digest of
-// challenge: what every exchange behind the password sends once it holds a
-// real challenge (login response, defaults, configuration write, log pages,
-// firmware login).
+// A request of length bytes with header and, at bytes 3..18, the 16 bytes
+// of code (zero-filled when shorter): the one builder of every request that
+// carries a digest or a recovery code.
+QByteArray requestWithCode(packet::Header header, int length, const QByteArray &code);
+
+// requestWithCode with the digest of challenge: what every exchange behind
+// the password sends once it holds a real challenge (login response,
+// defaults, configuration write, log pages, firmware login).
 QByteArray requestWithDigest(packet::Header header, int length, const QByteArray &challenge, const QString &password);
 
 // The verdict on a digest: WrongPassword, DeviceBlocked (with its key code)

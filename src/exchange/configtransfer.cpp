@@ -38,28 +38,35 @@ ConfigRead readConfig(DeviceLink &link, const QString &password)
         r.outcome = {Status::NotDevice, {}};
         return r;
     }
-    link.clearMisses();
-    link.setSendLength(packet::MainLength);
-    link.discardPending();
+    DeviceLink::Scope scope(link);
+    LoginPlan plan;
     // A direct write, not SendPacket: no packet timer for the login request.
-    link.sendRaw(packet::makeRequest(packet::LoginRequest, packet::MainLength), packet::DevicePort);
-    link.wait(LoginRequestWait);
-    link.setMode(ReceiveMode::Strict);
-    QByteArray reply;
-    if (!link.receiveOrRetry(&reply, false, MainRetryWait, true)) {
+    plan.challengeStep.send = StepPlan::Direct;
+    plan.challengeStep.extraWait = LoginRequestWait;
+    plan.challengeStep.strict = true;
+    plan.challengeStep.retries = 1;
+    plan.challengeStep.retryWait = MainRetryWait;
+    plan.challengeStep.retryReport = true;
+    // The LoginResponse starts the slot whose ticks take a late answer.
+    plan.verdictStep = plan.challengeStep;
+    plan.verdictStep.send = StepPlan::Packet;
+    plan.verdictStep.slot = PacketSlot::ConfigReply;
+    plan.verdictStep.extraWait = 0;
+
+    const ChallengeStep step = askChallenge(scope, plan);
+    if (step.kind == ChallengeStep::Silent) {
         r.outcome = {Status::NoReply, {}};
         return r;
     }
-    const ChallengeStep step = takeChallenge(link, reply, packet::LoginChallenge);
     if (step.kind != ChallengeStep::Challenge) {
         r.outcome = outcomeOf(step);
         return r;
     }
     r.challenged = true;
 
-    QByteArray code = step.bytes;
-    passwordDigest(link, &code, password, true);
-    if (!link.receiveOrRetry(&reply, false, MainRetryWait, true)) {
+    QByteArray reply;
+    if (!sendDigest(scope, plan, requestWithDigest(packet::LoginResponse, packet::MainLength, step.bytes, password),
+                    &reply)) {
         link.StopPacketTimers();
         r.outcome = {Status::NoReply, {}};
         return r;
@@ -79,8 +86,12 @@ ConfigRead readConfig(DeviceLink &link, const QString &password)
     return r;
 }
 
-std::optional<Outcome> configReplyTick(DeviceLink &link)
+std::optional<Outcome> configReplyTick(DeviceLink &link, int *silentTicks)
 {
+    // Still the configuration read's verdict step: a challenge (a copy, or
+    // the answer to an earlier request) is no answer to the digest.
+    DeviceLink::Scope scope(link);
+    scope.awaitStep(LoginStep::Verdict);
     QByteArray reply;
     if (!link.socketFailed()) {
         bool got = link.readDatagram(&reply);
@@ -89,19 +100,15 @@ std::optional<Outcome> configReplyTick(DeviceLink &link)
             got = link.readDatagram(&reply);
         }
         if (!got) {
-            link.setMissCount(std::uint16_t(link.missCount() + 1));
-            if (link.missCount() <= MissLimit)
+            if (++*silentTicks <= MissLimit)
                 return std::nullopt;
             link.StopPacketTimers();
             return Outcome{Status::NoReply, {}};
         }
     }
     // A failed socket counts as a datagram without data: the late path ends.
-    link.clearMisses();
-    QByteArray &last = link.lastReply();
-    last.fill('\0');
-    const QByteArray data = reply.mid(packet::DataOffset, last.size());
-    last.replace(0, data.size(), data);
+    *silentTicks = 0;
+    link.keepLateReply(reply);
     link.StopPacketTimers();
     return acceptedImageVerdict(reply);
 }
@@ -124,23 +131,31 @@ Outcome writeConfig(DeviceLink &link, const QByteArray &image, const QString &pa
         return {Status::NotDevice, {}};
     if (image.size() < WrittenImageBytes)
         return {Status::Refused, {}};
-    editorSend(link, packet::makeRequest(packet::LoginRequest, packet::EditorLength), packet::DevicePort);
-    link.wait(EditorExtraWait);
-    QByteArray reply;
-    if (!editorReceive(link, &reply))
-        return {Status::NoReply, {}};
+    DeviceLink::Scope scope(link);
+    // The editor's send and receive for both requests: each goes straight
+    // out after the datagrams waiting are dropped.
+    LoginPlan plan;
+    plan.length = link.sendLength();
+    plan.challengeStep.send = StepPlan::Direct;
+    plan.challengeStep.discardFirst = true;
+    plan.challengeStep.extraWait = EditorSendWait + EditorExtraWait;
+    plan.challengeStep.plain = true;
+    plan.challengeStep.retries = 1;
+    plan.challengeStep.retryWait = EditorRetryWait;
+    plan.verdictStep = plan.challengeStep;
     // The whole configuration goes out only after a real challenge.
-    const ChallengeStep step = takeChallenge(link, reply, packet::LoginChallenge);
+    const ChallengeStep step = askChallenge(scope, plan);
+    if (step.kind == ChallengeStep::Silent)
+        return {Status::NoReply, {}};
     if (step.kind != ChallengeStep::Challenge) {
         const Outcome o = outcomeOf(step);
-        return o.status == Status::Blocked ? o : Outcome{Status::Refused, reply};
+        return o.status == Status::Blocked ? o : Outcome{Status::Refused, step.reply};
     }
 
-    QByteArray request = requestWithDigest(packet::NewConfigRequest, packet::EditorLength, step.bytes, password);
+    QByteArray request = requestWithDigest(packet::NewConfigRequest, plan.length, step.bytes, password);
     request.replace(ImageOffset, WrittenImageBytes, image.left(WrittenImageBytes));
-    editorSend(link, request, packet::DevicePort);
-    link.wait(EditorExtraWait);
-    if (!editorReceive(link, &reply))
+    QByteArray reply;
+    if (!sendDigest(scope, plan, request, &reply))
         return {Status::NoReply, {}};
     if (packet::isMessage(reply, packet::NewConfigAccepted))
         return {Status::Done, {}};

@@ -47,12 +47,14 @@ struct ConfigRead
 ConfigRead readConfig(DeviceLink &link, const QString &password);
 
 // One tick of packet slot ConfigReply while a configuration read is late.
-// Empty while the answer is still awaited (each silent tick counts a miss).
-// Otherwise the late path has ended and the packet timers are stopped:
-// Done (the image, also left in lastReply), WrongPassword, Blocked, NoReply
-// (missCount passed 50, or a cut image: show the no-reply message), or
-// Refused (an unrelated datagram, or a failed socket: ends without a message).
-std::optional<Outcome> configReplyTick(DeviceLink &link);
+// Empty while the answer is still awaited (each silent tick adds one to
+// *silentTicks, which the caller clears when the read leaves the answer to
+// the slot). Otherwise the late path has ended and the packet timers are
+// stopped: Done (the image, also left in lastReply), WrongPassword, Blocked,
+// NoReply (*silentTicks passed 50, or a cut image: show the no-reply
+// message), or Refused (an unrelated datagram, or a failed socket: ends
+// without a message). A challenge is passed over: it answers no digest.
+std::optional<Outcome> configReplyTick(DeviceLink &link, int *silentTicks);
 
 // The editor's configuration write (its own link, DeviceLink::forEditor):
 // LoginRequest to DevicePort, then the NewConfigRequest with the digest and

@@ -41,6 +41,9 @@ Outcome checkOnline(DeviceLink &link, std::uint32_t address)
 {
     if (!aimAt(link, address))
         return {Status::NotDevice, {}};
+    // The check's read takes no miss rule, and the check hands none on: the
+    // exchange after it reads by its own.
+    const DeviceLink::Scope scope(link);
     // Only an answer to this request tells that the device is there now: a
     // DeviceInfo left waiting (a late or repeated answer to an earlier
     // check) would keep a device that has gone quiet "ON Line".
@@ -51,7 +54,6 @@ Outcome checkOnline(DeviceLink &link, std::uint32_t address)
     }
     if (link.socketFailed())
         return {Status::NoReply, {}};
-    link.setMode(ReceiveMode::Strict);
     QByteArray reply;
     if (!link.readDatagram(&reply))
         return {Status::NoReply, {}};
@@ -64,10 +66,11 @@ Outcome probeDevice(DeviceLink &link, std::uint32_t address)
 {
     if (!aimAt(link, address))
         return {Status::NotDevice, {}};
+    DeviceLink::Scope scope(link);
     link.setSendLength(packet::MainLength);
     link.discardPending();
     link.SendPacket(packet::makeRequest(packet::LoginRequest, packet::MainLength), packet::DevicePort);
-    link.setMode(ReceiveMode::Strict);
+    scope.beStrict();
     QByteArray reply;
     if (!link.receiveOrRetry(&reply, false, 500, true))
         return {Status::NoReply, {}};
@@ -83,7 +86,15 @@ Outcome restoreDefaults(DeviceLink &link, std::uint32_t address, const QString &
 {
     if (!aimAt(link, address))
         return {Status::NotDevice, {}};
-    const ChallengeStep step = requestChallenge(link, packet::DevicePort, 200, 1000);
+    DeviceLink::Scope scope(link);
+    LoginPlan plan;
+    plan.challengeStep.extraWait = 200;
+    plan.challengeStep.retries = 1;
+    plan.challengeStep.retryWait = 1000;
+    plan.verdictStep = plan.challengeStep;
+    plan.verdictStep.strict = true;
+    plan.verdictStep.retryReport = true;
+    const ChallengeStep step = askChallenge(scope, plan);
     switch (step.kind) {
     case ChallengeStep::Challenge:
         break;
@@ -91,7 +102,7 @@ Outcome restoreDefaults(DeviceLink &link, std::uint32_t address, const QString &
         // Nothing was asked, so nothing can be confirmed: the last try only
         // tells the user that the device is silent.
         link.wait(200);
-        link.setMode(ReceiveMode::Strict);
+        scope.beStrict();
         link.wait(1000);
         link.ReceivePacket(nullptr, true);
         return {Status::NoReply, {}};
@@ -101,12 +112,9 @@ Outcome restoreDefaults(DeviceLink &link, std::uint32_t address, const QString &
         return outcomeOf(step);
     }
 
-    const QByteArray digest = digestOf(step.bytes, password);
-    link.setMode(ReceiveMode::Strict);
-    link.SendPacket(withData(packet::DefaultsRequest, digest), packet::DevicePort);
-    link.wait(200);
     QByteArray reply;
-    if (!link.receiveOrRetry(&reply, false, 1000, true))
+    if (!sendDigest(scope, plan, requestWithDigest(packet::DefaultsRequest, packet::MainLength, step.bytes, password),
+                    &reply))
         return {Status::NoReply, {}};
     if (isDefaultsDone(reply))
         return {Status::Done, reply};
@@ -116,7 +124,6 @@ Outcome restoreDefaults(DeviceLink &link, std::uint32_t address, const QString &
 bool sendNewAddress(DeviceLink &link, std::uint32_t newAddress, std::uint16_t port, const QByteArray &replacement,
                     int interfaceIndex)
 {
-    link.clearMisses();
     link.StopPacketTimers();
     unsigned char bytes[4];
     IPtoBytes(newAddress, bytes);

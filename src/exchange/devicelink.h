@@ -35,6 +35,17 @@ enum class ReceiveMode
     Strict
 };
 constexpr std::uint16_t MissLimit = 50;
+
+// The step of a login that the exchange is at. An answer that belongs to
+// another step (a verdict of an earlier login while a challenge is awaited,
+// a challenge after the digest went) cannot answer this one: the reads pass
+// it over within their wait.
+enum class LoginStep
+{
+    None,      // every datagram is a candidate
+    Challenge, // a LoginRequest or LogRequest went: verdicts and log pages are passed over
+    Verdict,   // the digest went: challenges are passed over
+};
 } // namespace exch
 
 // What one window needs to talk to one device: the socket, where datagrams
@@ -62,7 +73,10 @@ public:
     // The monitor window's link for its log downloads: 1472-byte datagrams, 2048-byte reads.
     static DeviceLink *forMonitor(QObject *parent);
 
-    DeviceSocket *socket() const { return m_socket; }
+    // The port the link's socket is bound to (0 before it is).
+    quint16 localPort() const;
+    // Datagrams waiting on the socket and not yet read.
+    int pendingCount() const;
     // The socket itself has failed: nothing can be read. The code is the
     // socket layer's (QAbstractSocket::SocketError), -1 while none.
     bool socketFailed() const;
@@ -78,17 +92,56 @@ public:
     void setSendLength(int length) { m_sendLength = length; }
     int readSize() const { return m_readSize; }
 
+    // An exchange's hold on the link, in the manner of QSignalBlocker. The
+    // read mode, the miss count, the repeat filter and the login step belong
+    // to the exchange that opened the scope: it opens tolerant, with no
+    // misses, no repeat filter and no step, every read of the link inside it
+    // follows them, and when it closes the link is as it was before it
+    // opened. So no exchange leaves a strict mode or a miss count to
+    // whatever runs next.
+    class Scope
+    {
+    public:
+        explicit Scope(DeviceLink &link);
+        ~Scope();
+        Scope(const Scope &) = delete;
+        Scope &operator=(const Scope &) = delete;
+
+        DeviceLink &link() const { return m_link; }
+        // From here on in this exchange, a read that finds nothing gives up at once.
+        void beStrict();
+        // The login step the next reads answer.
+        void awaitStep(exch::LoginStep step);
+        // From now until the scope closes, a datagram byte for byte equal to
+        // `datagram` is a repetition of an answer already taken and every
+        // read drops it as if it had not come.
+        void skipRepeatsOf(const QByteArray &datagram);
+
+    private:
+        DeviceLink &m_link;
+        exch::ReceiveMode m_mode;
+        std::uint16_t m_missCount;
+        QByteArray m_repeat;
+        exch::LoginStep m_step;
+    };
+
+    // The rule of the exchange that holds the link now (outside every scope:
+    // tolerant, no misses).
     exch::ReceiveMode mode() const { return m_mode; }
-    void setMode(exch::ReceiveMode mode) { m_mode = mode; }
     bool strict() const { return m_mode == exch::ReceiveMode::Strict; }
-
     std::uint16_t missCount() const { return m_missCount; }
-    void setMissCount(std::uint16_t count) { m_missCount = count; }
-    void clearMisses() { m_missCount = 0; }
 
-    // Cleared by every successful read; the search keeps its last reply here
-    // to drop an immediate repetition.
-    QByteArray &lastReply() { return m_lastReply; }
+    // Cleared by every successful read; the configuration read's late path
+    // keeps the data of the datagram it took here (from byte 3 on).
+    const QByteArray &lastReply() const { return m_lastReply; }
+    void keepLateReply(const QByteArray &reply);
+    void clearLastReply();
+
+    // Until ms from now, answers to a request of this link that got none in
+    // time may still come. A timer's exchange that would ask again starts
+    // only after that: its answer could not be told from theirs.
+    void expectLateAnswers(int ms);
+    bool lateAnswersDue() const;
 
     // Sends the first sendLength bytes of request (zero-padded) to the
     // destination. Returns the bytes sent, or -1 when the send failed; a
@@ -155,11 +208,6 @@ public:
     // makes a wrong digest, which the device counts towards blocking itself.
     void discardPending();
 
-    // From now until the next discardPending(), a datagram byte for byte
-    // equal to `datagram` is a repetition of an answer already taken and
-    // every read drops it as if it had not come.
-    void skipRepeatsOf(const QByteArray &datagram) { m_repeat = datagram; }
-
     // Packet timers. Starting a running slot restarts it.
     void startPacketTimer(exch::PacketSlot slot, int ms = 100);
     void stopPacketTimer(exch::PacketSlot slot);
@@ -177,7 +225,8 @@ protected:
 private:
     QByteArray padded(const QByteArray &request) const;
     // The read rule, besides the socket's sender check: a datagram shorter
-    // than a frame header is no reply, nor is a copy of an answer taken.
+    // than a frame header is no reply, nor is a copy of an answer taken, nor
+    // an answer to another step of a login.
     bool isNoReply(const char *data, qint64 size) const;
 
     DeviceSocket *m_socket = nullptr;
@@ -186,9 +235,11 @@ private:
     int m_readSize;
     exch::ReceiveMode m_mode = exch::ReceiveMode::Tolerant;
     std::uint16_t m_missCount = 0;
+    QByteArray m_repeat;
+    exch::LoginStep m_step = exch::LoginStep::None;
     QByteArray m_readBuffer;
     QByteArray m_lastReply;
-    QByteArray m_repeat;
     int m_lastInterface = 0;
+    qint64 m_lateAnswersUntil = 0; // QDeadlineTimer's clock, ms; 0: none due
     std::array<int, exch::PacketSlotCount> m_packetTimers{};
 };

@@ -85,9 +85,9 @@ SearchResult searchDevices(DeviceLink &link, const SearchOptions &options, Searc
 {
     SearchResult result;
     int row = 0;
-    QByteArray &last = link.lastReply();
-    if (last.size() < RepeatBytes)
-        last.resize(RepeatBytes);
+    // The reply taken last, to drop an immediate repetition.
+    QByteArray last(RepeatBytes, '\0');
+    int misses = 0;
     const auto forgetLast = [&last] {
         std::fill(last.begin(), last.begin() + RepeatBytes, '\0');
     };
@@ -110,7 +110,7 @@ SearchResult searchDevices(DeviceLink &link, const SearchOptions &options, Searc
         }
         if (!repeated)
             std::memcpy(last.data(), key.constData(), RepeatBytes);
-        link.clearMisses();
+        misses = 0;
         DeviceRow device;
         if (!repeated && readDeviceInfo(reply, phase, &device)) {
             device.link = via;
@@ -120,12 +120,10 @@ SearchResult searchDevices(DeviceLink &link, const SearchOptions &options, Searc
             row = std::min(row + 1, SearchRows - 1);
         }
     };
-    const auto miss = [&link] {
-        link.setMissCount(std::uint16_t(link.missCount() + 1));
-        return link.missCount();
+    const auto miss = [&misses] {
+        return ++misses;
     };
 
-    link.clearMisses();
     // Each search judges repetitions afresh.
     forgetLast();
     link.setDestination(DeviceSocket::Broadcast);
@@ -161,7 +159,7 @@ SearchResult searchDevices(DeviceLink &link, const SearchOptions &options, Searc
 
     if (progress)
         progress->phaseStarted(SearchPhase::Table, Passes);
-    link.clearMisses();
+    misses = 0;
     forgetLast();
 
     // Table phase: every remembered address, whatever the broadcast found.

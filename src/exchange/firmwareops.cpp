@@ -39,48 +39,31 @@ bool isFirmwareRefused(const QByteArray &reply)
            packet::byteAt(reply, 3) == packet::FirmwareRefusedCode;
 }
 
-namespace
-{
-// A challenge answers a LoginRequest (a repeated or late one), never a
-// digest: passes over those among the datagrams waiting now. False when
-// only challenges came.
-bool passOverChallenges(DeviceLink &link, QByteArray *reply)
-{
-    // A bound: a device that floods challenges gives no verdict.
-    for (int skipped = 0; packet::isMessage(*reply, packet::LoginChallenge); ++skipped)
-        if (skipped == 8 || !link.readDatagram(reply))
-            return false;
-    return true;
-}
-} // namespace
-
 Outcome firmwareLogin(DeviceLink &link, const FirmwareFile &file, const QString &password)
 {
     if (!link.destinationIsDevice())
         return {Status::NotDevice, {}};
-    // The login's own reads: a strict mode left by an earlier exchange does
-    // not make its first read give up.
-    link.setMode(ReceiveMode::Tolerant);
-    link.clearMisses();
-    const ChallengeStep step = requestChallenge(link, packet::FirmwarePort, 0, ChallengeRetryWait);
+    // The login's own reads: whatever an earlier exchange did, its first
+    // read does not give up at once.
+    DeviceLink::Scope scope(link);
+    LoginPlan plan;
+    plan.port = packet::FirmwarePort;
+    plan.challengeStep.retries = 1;
+    plan.challengeStep.retryWait = ChallengeRetryWait;
+    plan.verdictStep = plan.challengeStep;
+    plan.verdictStep.extraWait = VerdictWait;
+    plan.verdictStep.retryWait = VerdictRetryWait;
+    const ChallengeStep step = askChallenge(scope, plan);
     if (step.kind != ChallengeStep::Challenge)
         return outcomeOf(step);
 
     QByteArray request = requestWithDigest(packet::FirmwareLogin, packet::MainLength, step.bytes, password);
     const QByteArray header = file.loginBytes();
     std::copy(header.begin(), header.end(), request.begin() + LoginBytesOffset);
-    link.setSendLength(packet::MainLength);
-    link.SendPacket(request, packet::FirmwarePort);
-    link.wait(VerdictWait);
-
+    // A challenge answers a LoginRequest (a repeated or late one), never the
+    // digest: the verdict step passes over those.
     QByteArray reply;
-    bool got = link.ReceivePacket(&reply, false) && passOverChallenges(link, &reply);
-    if (!got) {
-        link.setMode(ReceiveMode::Strict);
-        link.wait(VerdictRetryWait);
-        got = link.ReceivePacket(&reply, false) && passOverChallenges(link, &reply);
-    }
-    if (!got)
+    if (!sendDigest(scope, plan, request, &reply))
         return {Status::NoReply, {}};
     if (isFirmwareRefused(reply))
         return {Status::Refused, reply};
@@ -123,10 +106,8 @@ void FirmwarePump::start(DeviceLink &link)
     m_previous = Copies();
     m_longestDelayMs = 0;
     m_clock.start();
-    link.clearMisses();
-    // Strict mode belongs to the exchange that set it; the upload hands
-    // none on to the next one.
-    link.setMode(ReceiveMode::Tolerant);
+    // The pump reads by no miss rule, and the login's ended with its scope.
+    Q_UNUSED(link);
 }
 
 int FirmwarePump::quietMs() const
@@ -235,7 +216,7 @@ PumpStep FirmwarePump::tick(DeviceLink &link)
     QByteArray reply;
     bool got = link.readDatagram(&reply);
     while (got) {
-        link.lastReply().fill('\0');
+        link.clearLastReply();
         if (isAck(reply)) {
             switch (packet::byteAt(reply, 5)) {
             case NextPacket: {

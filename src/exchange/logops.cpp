@@ -19,25 +19,26 @@ QByteArray pageBuffer(const QByteArray &datagram, int size)
     return page;
 }
 
-// The request, then the receive: one read and up to w.retries more, each
-// after a wait. A datagram equal to `repeat` is a duplicate of the answer
-// before and counts as none: a first page that came twice is no second page.
-bool sendAndReceive(DeviceLink &link, const QByteArray &request, const LogWaits &w, QByteArray *reply,
-                    const QByteArray &repeat = QByteArray())
+// The log download's login: every request goes straight out after the
+// datagrams waiting are dropped, then the receive: one read and up to
+// w.retries more, each after a wait.
+LoginPlan logPlan(const DeviceLink &link, const LogWaits &w)
 {
-    link.discardPending();
-    link.sendRaw(request, packet::MonitorPort);
-    link.wait(w.sendWait);
-    for (int i = 0; i <= w.retries; ++i) {
-        if (i > 0) {
-            if (link.socketFailed())
-                return false;
-            link.wait(w.retryWait);
-        }
-        if (link.readDatagram(reply) && (repeat.isEmpty() || *reply != repeat))
-            return true;
-    }
-    return false;
+    StepPlan step;
+    step.send = StepPlan::Direct;
+    step.discardFirst = true;
+    step.extraWait = w.sendWait;
+    step.plain = true;
+    step.retries = w.retries;
+    step.retryWait = w.retryWait;
+    LoginPlan plan;
+    plan.port = packet::MonitorPort;
+    plan.length = link.sendLength();
+    plan.request = packet::LogRequest;
+    plan.challenge = packet::LogChallenge;
+    plan.challengeStep = step;
+    plan.verdictStep = step;
+    return plan;
 }
 } // namespace
 
@@ -52,22 +53,24 @@ LogDownload downloadLog(DeviceLink &link, const QString &password, DeviceLog log
         return d;
     }
     const int length = link.sendLength();
-    QByteArray reply;
-    if (!sendAndReceive(link, packet::makeRequest(packet::LogRequest, length), waits, &reply)) {
+    DeviceLink::Scope scope(link);
+    const LoginPlan plan = logPlan(link, waits);
+    // A page is asked for, and shown, only behind a real challenge.
+    const ChallengeStep step = askChallenge(scope, plan);
+    if (step.kind == ChallengeStep::Silent) {
         d.outcome = {Status::NoReply, {}};
         return d;
     }
-    // A page is asked for, and shown, only behind a real challenge.
-    const ChallengeStep step = classifyChallenge(reply, packet::LogChallenge);
     if (step.kind != ChallengeStep::Challenge) {
         const Outcome o = outcomeOf(step);
-        d.outcome = o.status == Status::Blocked ? o : Outcome{Status::Refused, reply};
+        d.outcome = o.status == Status::Blocked ? o : Outcome{Status::Refused, step.reply};
         return d;
     }
 
     const auto sub = static_cast<std::uint8_t>(log);
     QByteArray request = requestWithDigest({packet::LogRequest.type, sub}, length, step.bytes, password);
-    if (!sendAndReceive(link, request, waits, &reply)) {
+    QByteArray reply;
+    if (!sendDigest(scope, plan, request, &reply)) {
         d.outcome = {Status::NoReply, {}};
         return d;
     }
@@ -92,7 +95,8 @@ LogDownload downloadLog(DeviceLink &link, const QString &password, DeviceLog log
                                 step.bytes, password);
     // The second page's header is not examined: it is whatever the device
     // sends next, but for a repeat of the first page.
-    if (sendAndReceive(link, request, waits, &reply, firstPage) && holdsEntries(reply, d.count - EntriesPerPage))
+    scope.skipRepeatsOf(firstPage);
+    if (sendDigest(scope, plan, request, &reply) && holdsEntries(reply, d.count - EntriesPerPage))
         d.secondPage = pageBuffer(reply, size);
     else
         d.secondPageMissing = true;

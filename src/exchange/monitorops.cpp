@@ -19,60 +19,43 @@ struct MonitorWaits
     int responseWait; // the wait between the LoginResponse and its first read
 };
 
-bool readReply(DeviceLink &link, const MonitorWaits &w, QByteArray *reply)
-{
-    if (!w.secondRead)
-        return link.ReceivePacket(reply, false);
-    return link.receiveOrRetry(reply, false, w.retryWait, true);
-}
-
-// Each login reads by its own miss rule, whatever the exchange before it
-// (the probe, an on-line check, a configuration read) left in the link: a
-// strict mode or a miss count past the limit taken over from there would
-// end monitoring at its first late datagram. Nor does its own strict retry
-// outlast it.
-class OwnMissRule
-{
-public:
-    explicit OwnMissRule(DeviceLink &link) : m_link(link)
-    {
-        m_link.setMode(ReceiveMode::Tolerant);
-        m_link.clearMisses();
-    }
-    ~OwnMissRule() { m_link.setMode(ReceiveMode::Tolerant); }
-    OwnMissRule(const OwnMissRule &) = delete;
-    OwnMissRule &operator=(const OwnMissRule &) = delete;
-
-private:
-    DeviceLink &m_link;
-};
-
+// Each login reads by its own miss rule in its own scope, whatever the
+// exchange before it (the probe, an on-line check, a configuration read)
+// did, and nothing of its rule outlasts it.
 Outcome monitorLogin(DeviceLink &link, const QString &password, const MonitorWaits &w)
 {
     if (!link.destinationIsDevice())
         return {Status::NotDevice, {}};
-    const OwnMissRule rule(link);
-    link.setSendLength(packet::MainLength);
-    link.discardPending();
-    link.SendPacket(packet::makeRequest(packet::LoginRequest, packet::MainLength), packet::MonitorPort);
-    link.wait(RequestWait);
-    QByteArray reply;
-    if (!readReply(link, w, &reply))
-        return {Status::NoReply, {}};
+    DeviceLink::Scope scope(link);
+    StepPlan reads;
+    reads.retries = w.secondRead ? 1 : 0;
+    reads.retryWait = w.retryWait;
+    reads.retryReport = true;
+    LoginPlan plan;
+    plan.port = packet::MonitorPort;
+    plan.challengeStep = reads;
+    plan.challengeStep.extraWait = RequestWait;
+    plan.verdictStep = reads;
+    plan.verdictStep.extraWait = w.responseWait;
+
     // Only a real challenge goes on: a record handed out without a login,
     // or a verdict on a digest never sent, is no answer to this login.
-    const ChallengeStep step = takeChallenge(link, reply, packet::LoginChallenge);
+    const ChallengeStep step = askChallenge(scope, plan);
+    if (step.kind == ChallengeStep::Silent) {
+        link.expectLateAnswers(LateAnswerMs);
+        return {Status::NoReply, {}};
+    }
     if (step.kind != ChallengeStep::Challenge) {
         const Outcome o = outcomeOf(step);
-        return o.status == Status::Blocked ? o : Outcome{Status::Refused, reply};
+        return o.status == Status::Blocked ? o : Outcome{Status::Refused, step.reply};
     }
 
-    link.setSendLength(packet::MainLength);
-    link.SendPacket(requestWithDigest(packet::LoginResponse, packet::MainLength, step.bytes, password),
-                    packet::MonitorPort);
-    link.wait(w.responseWait);
-    if (!readReply(link, w, &reply))
+    QByteArray reply;
+    if (!sendDigest(scope, plan, requestWithDigest(packet::LoginResponse, packet::MainLength, step.bytes, password),
+                    &reply)) {
+        link.expectLateAnswers(LateAnswerMs);
         return {Status::NoReply, {}};
+    }
     return acceptedImageVerdict(reply);
 }
 } // namespace

@@ -22,8 +22,13 @@ namespace exch
 //                 on it), or a LoginAccepted too short to hold the whole record
 //                 (data: that datagram)
 //   NotDevice     the destination is no single device; nothing was sent
-// Each starts tolerant with missCount cleared, whatever the link held
-// before, and leaves the link tolerant.
+// Each reads in a scope of its own on the link: it starts tolerant with no
+// misses, whatever the exchange before it did, and leaves nothing behind.
+
+// How long after a login that got no answer in time the answer may still
+// come (past the longest delay seen from devices on a busy link). A login
+// that ends without its answer tells the link so (expectLateAnswers).
+constexpr int LateAnswerMs = 2000;
 
 // "&Monitor": after each request a read and, when it found nothing, strict
 // mode, a wait of 1000 ms and a reported read; 500 ms before the reply to

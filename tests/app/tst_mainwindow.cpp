@@ -141,7 +141,7 @@ void TestMainWindow::onlineCheckIgnoresOtherSenders()
     QByteArray info = packet::makeRequest(packet::DeviceInfo, 51);
     info[3] = 127;
     info[6] = 9;
-    const quint16 port = Access::link(w).socket()->localPort();
+    const quint16 port = Access::link(w).localPort();
     QTimer sender;
     connect(&sender, &QTimer::timeout, [&] { other.writeDatagram(info, QHostAddress::LocalHost, port); });
     sender.start(100);
@@ -166,11 +166,11 @@ void TestMainWindow::probe_data()
     QTest::addColumn<QString>("hook");
     QTest::addColumn<bool>("direct");
     QTest::addColumn<bool>("noReplyMessage");
-    QTest::addColumn<bool>("strictFailure");
+    QTest::addColumn<bool>("checksEnd"); // the on-line checks end: only with the no-reply message
     QTest::newRow("answers") << QStringLiteral("127.0.0.2") << QString() << true << false << false;
     QTest::newRow("answers after 300 ms")
         << QStringLiteral("127.0.0.2") << QStringLiteral("hook 127.0.0.2 30213 1,0,1 delay 300") << true << false
-        << true;
+        << false;
     QTest::newRow("answers blocked") << QStringLiteral("127.0.0.2")
                                      << QStringLiteral("hook 127.0.0.2 30213 1,0,1 replace 1,0,5") << false << false
                                      << false;
@@ -201,8 +201,8 @@ void TestMainWindow::probe()
     if (noReplyMessage)
         QCOMPARE(Access::mainError(w)->textLabelMeEr->text(),
                  QStringLiteral("There is no reply from tarv device.\nPlease check connection and power source."));
-    QFETCH(bool, strictFailure);
-    QCOMPARE(Access::pingTimer(w) == MainWindow::NoTimer, strictFailure); // a failed strict read stops every timer
+    QFETCH(bool, checksEnd);
+    QCOMPARE(Access::pingTimer(w) == MainWindow::NoTimer, checksEnd);
 
     if (address == QLatin1String("127.0.0.2")) {
         const auto logins = requestsTo(emu, address, 1, 1);

@@ -109,9 +109,10 @@ void TestChaosConfig::read(Bench &bench, const Row &row)
         exch::Outcome o = r.outcome;
         // The late path: the window's ticks of packet slot ConfigReply.
         int ticks = 0;
+        int silentTicks = 0;
         while (r.pending) {
             ++ticks;
-            const std::optional<exch::Outcome> late = exch::configReplyTick(link);
+            const std::optional<exch::Outcome> late = exch::configReplyTick(link, &silentTicks);
             if (late) {
                 o = *late;
                 break;

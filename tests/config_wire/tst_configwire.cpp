@@ -299,8 +299,11 @@ void TestConfigWire::configureOutcomes_data()
                                          << QStringLiteral("admin") << false << false << noReply();
     QTest::newRow("silent device") << QStringList{login + QStringLiteral("drop")} << QStringLiteral("admin") << false
                                    << false << noReply();
-    QTest::newRow("no challenge") << QStringList{login + QStringLiteral("replace 1,0,4")} << QStringLiteral("admin")
+    QTest::newRow("no challenge") << QStringList{login + QStringLiteral("replace 7,0,7")} << QStringLiteral("admin")
                                   << false << false << QString();
+    // A verdict answers no LoginRequest: passed over, as silence.
+    QTest::newRow("a refusal in place of the challenge") << QStringList{login + QStringLiteral("replace 1,0,4")}
+                                                         << QStringLiteral("admin") << false << false << noReply();
     QTest::newRow("a challenge from another address first")
         << QStringList{login + QStringLiteral("extra-other hex:01000277777777777777777777777777777777")}
         << QStringLiteral("admin") << true << false << QString();
@@ -445,7 +448,7 @@ void TestConfigWire::writeOutcomes_data()
                                         << false << unexpectedAnswer() << true << 1 << admin;
     QTest::newRow("an answer of another family") << QStringList{write + QStringLiteral("replace 2,0,3")}
                                                  << QStringList() << false << unexpectedAnswer() << true << 1 << admin;
-    QTest::newRow("no challenge") << QStringList{login + QStringLiteral("replace 1,0,4")} << QStringList() << false
+    QTest::newRow("no challenge") << QStringList{login + QStringLiteral("replace 7,0,7")} << QStringList() << false
                                   << unexpectedAnswer() << false << 0 << admin;
     QTest::newRow("a refusal from another address during the write")
         << QStringList{write + QStringLiteral("extra-other 1,0,4")} << QStringList() << true << QString() << true << 1

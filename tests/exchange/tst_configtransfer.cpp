@@ -125,12 +125,17 @@ void TestConfigTransfer::readConfig_data()
     QTest::newRow("blocked in place of the challenge")
         << QStringList{login + QStringLiteral("replace hex:010005") + hex16('\x42')} << QStringLiteral("admin")
         << int(Status::Blocked) << false << 0 << QList<bool>();
+    // A verdict answers a digest, never a LoginRequest: one in place of the
+    // challenge is passed over, and the device is as silent as it was.
     QTest::newRow("wrong password in place of the challenge")
-        << QStringList{login + QStringLiteral("replace 1,0,4")} << QStringLiteral("admin") << int(Status::Refused)
-        << false << 0 << QList<bool>();
+        << QStringList{login + QStringLiteral("replace 1,0,4")} << QStringLiteral("admin") << int(Status::NoReply)
+        << false << 0 << QList<bool>{false, true};
     QTest::newRow("an image in place of the challenge")
-        << QStringList{login + QStringLiteral("replace 1,0,6,9,9,9")} << QStringLiteral("admin") << int(Status::Refused)
-        << false << 0 << QList<bool>();
+        << QStringList{login + QStringLiteral("replace 1,0,6,9,9,9")} << QStringLiteral("admin") << int(Status::NoReply)
+        << false << 0 << QList<bool>{false, true};
+    QTest::newRow("an earlier login's image before the challenge")
+        << QStringList{login + QStringLiteral("extra 1,0,6,9,9,9")} << QStringLiteral("admin") << int(Status::Done)
+        << true << 1 << QList<bool>();
     QTest::newRow("silent device") << QStringList{login + QStringLiteral("drop")} << QStringLiteral("admin")
                                    << int(Status::NoReply) << false << 0 << QList<bool>{false, true};
     QTest::newRow("silent after the challenge")
@@ -160,7 +165,6 @@ void TestConfigTransfer::readConfig()
 
     DeviceLink link;
     link.setDestination(fixture::Device);
-    link.setMissCount(7);
     QSignalSpy gaveUp(&link, &DeviceLink::gaveUp);
     QElapsedTimer t;
     t.start();
@@ -240,9 +244,9 @@ void TestConfigTransfer::latePath()
     QVERIFY2(r.pending, "an unrelated answer leaves the read to packet slot 3");
     QVERIFY(r.challenged);
     QVERIFY2(link.packetTimerRunning(exch::PacketSlot::ConfigReply), "someone must take the late answer");
-    QCOMPARE(int(link.missCount()), missesAfterRead);
-    if (startMisses >= 0)
-        link.setMissCount(std::uint16_t(startMisses));
+    QVERIFY2(link.missCount() == 0 && !link.strict(), "the read's own rule ended with it");
+    Q_UNUSED(missesAfterRead);
+    int silentTicks = startMisses >= 0 ? startMisses : 0;
 
     std::optional<exch::Outcome> result;
     int seen = 0;
@@ -250,7 +254,7 @@ void TestConfigTransfer::latePath()
         if (slot != exch::PacketSlot::ConfigReply || result)
             return;
         ++seen;
-        result = exch::configReplyTick(link);
+        result = exch::configReplyTick(link, &silentTicks);
     });
     QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 5000);
     QCOMPARE(int(result->status), status);
@@ -262,9 +266,9 @@ void TestConfigTransfer::latePath()
         QCOMPARE(link.lastReply().size(), DeviceLink::BufferSize);
     }
     if (status == int(Status::NoReply))
-        QVERIFY(link.missCount() > exch::MissLimit);
+        QVERIFY(silentTicks > exch::MissLimit);
     else
-        QCOMPARE(int(link.missCount()), 0);
+        QCOMPARE(silentTicks, 0);
     QCOMPARE(m_emu->requests(1, 3).size(), 1);
 }
 
@@ -290,8 +294,11 @@ void TestConfigTransfer::writeConfig_data()
         << QStringList{login + QStringLiteral("replace hex:020002") + hex16('\x11')} << QStringLiteral("admin")
         << int(Status::Refused) << 0 << false;
     QTest::newRow("wrong password in place of the challenge")
-        << QStringList{login + QStringLiteral("replace 1,0,4")} << QStringLiteral("admin") << int(Status::Refused) << 0
+        << QStringList{login + QStringLiteral("replace 1,0,4")} << QStringLiteral("admin") << int(Status::NoReply) << 0
         << false;
+    QTest::newRow("an earlier refusal before the challenge")
+        << QStringList{login + QStringLiteral("extra 1,0,4")} << QStringLiteral("admin") << int(Status::Done) << 1
+        << true;
     QTest::newRow("a challenge from another address only")
         << QStringList{login + QStringLiteral("extra-other hex:010002") + hex16('\x11'), login + QStringLiteral("lose")}
         << QStringLiteral("admin") << int(Status::NoReply) << 0 << false;

@@ -183,12 +183,12 @@ void TestDeviceControl::onlineCheck()
     if (foreignAnswer) {
         QVERIFY(other.bind(QHostAddress(QStringLiteral("127.0.0.5")), 0));
         const QByteArray info = deviceInfo(QByteArray::fromHex("7f000009"), "Liar", 1203);
-        QCOMPARE(other.writeDatagram(info, QHostAddress::LocalHost, link.socket()->localPort()), qint64(info.size()));
+        QCOMPARE(other.writeDatagram(info, QHostAddress::LocalHost, link.localPort()), qint64(info.size()));
     }
 
     const exch::Outcome outcome = exch::checkOnline(link, address);
     QTEST(outcome.status, "status");
-    QVERIFY2(link.strict(), "the check leaves the next read of the link strict");
+    QVERIFY2(!link.strict() && link.missCount() == 0, "the check leaves no rule to the next read of the link");
     const auto checks = emu.requests(73, 0);
     if (address == Device) {
         QCOMPARE(checks.size(), 1);
@@ -297,8 +297,12 @@ void TestDeviceControl::defaults_data()
     QTest::newRow("one byte wrong") << device
                                     << QStringLiteral("hook 127.0.0.2 30213 1,0,8 replace 1,0,6,0x76,5,0x17,0x48")
                                     << "admin" << exch::Status::Refused << 1;
-    QTest::newRow("no challenge") << device << QStringLiteral("hook 127.0.0.2 30213 1,0,1 replace 1,0,4") << "admin"
+    QTest::newRow("no challenge") << device << QStringLiteral("hook 127.0.0.2 30213 1,0,1 replace 7,0,7") << "admin"
                                   << exch::Status::Refused << 0;
+    // A verdict answers no LoginRequest: passed over, as silence.
+    QTest::newRow("a refusal in place of the challenge")
+        << device << QStringLiteral("hook 127.0.0.2 30213 1,0,1 replace 1,0,4") << "admin" << exch::Status::NoReply
+        << 0;
     QTest::newRow("silent after the request")
         << device << QStringLiteral("hook 127.0.0.2 30213 1,0,8 drop") << "admin" << exch::Status::NoReply << 1;
     QTest::newRow("silent") << device << QStringLiteral("hook 127.0.0.2 30213 1,0,1 drop") << "admin"
@@ -349,11 +353,9 @@ void TestDeviceControl::changeOfAddressIsBroadcast()
              qPrintable(emu.errorString()));
     DeviceLink link;
     link.setDestination(Device);
-    link.setMissCount(30);
     link.startPacketTimer(exch::PacketSlot::ConfigReply);
     QVERIFY(exch::sendNewAddress(link, 0x0A010203, packet::DevicePort));
     QVERIFY(!link.packetTimerRunning(exch::PacketSlot::ConfigReply));
-    QCOMPARE(link.missCount(), std::uint16_t(0));
     QVERIFY(emu.waitForRecord(1, 2000));
     const auto changes = emu.requests(3, 1);
     QCOMPARE(changes.size(), 1);

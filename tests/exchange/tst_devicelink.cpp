@@ -43,6 +43,7 @@ private slots:
     void readsWholeDatagrams();
     void noReplyRule_data();
     void noReplyRule();
+    void scopesNest();
     void retryReportsOnce_data();
     void retryReportsOnce();
     void waitSkipsWhatReadsDrop_data();
@@ -122,7 +123,7 @@ void TestDeviceLink::readsWholeDatagrams()
     DeviceLink link(nullptr, packet::MainLength, readSize);
     link.setDestination(fixture::Device);
     QSignalSpy gaveUp(&link, &DeviceLink::gaveUp);
-    link.lastReply().fill('x');
+    link.keepLateReply(QByteArray(2048, 'x'));
     QCOMPARE(link.sendRaw(infoRequest(), packet::DevicePort), qint64(packet::MainLength));
     // The device answers every InfoRequest; the wait ends only on a datagram the read takes.
     QCOMPARE(link.wait(read ? 1000 : 300), read);
@@ -142,47 +143,76 @@ void TestDeviceLink::readsWholeDatagrams()
 void TestDeviceLink::noReplyRule_data()
 {
     QTest::addColumn<bool>("strict");
-    QTest::addColumn<int>("missBefore");
+    QTest::addColumn<bool>("gaveUpBefore"); // a strict read of the scope has failed already
     QTest::addColumn<bool>("report");
     QTest::addColumn<bool>("givesUp");
     QTest::addColumn<int>("missAfter");
 
-    QTest::newRow("strict, not reported") << true << 0 << false << true << 51;
-    QTest::newRow("strict, reported") << true << 0 << true << true << 51;
-    QTest::newRow("tolerant at 10") << false << 10 << true << false << 10;
-    QTest::newRow("tolerant at 50") << false << 50 << true << false << 50;
-    QTest::newRow("tolerant above 50, reported again") << false << 51 << true << true << 51;
-    QTest::newRow("tolerant above 50, not reported") << false << 60 << false << true << 60;
+    QTest::newRow("strict, not reported") << true << false << false << true << 51;
+    QTest::newRow("strict, reported") << true << false << true << true << 51;
+    QTest::newRow("tolerant") << false << false << true << false << 0;
+    QTest::newRow("tolerant after giving up, reported again") << false << true << true << true << 51;
+    QTest::newRow("tolerant after giving up, not reported") << false << true << false << true << 51;
 }
 
 void TestDeviceLink::noReplyRule()
 {
     QFETCH(bool, strict);
-    QFETCH(int, missBefore);
+    QFETCH(bool, gaveUpBefore);
     QFETCH(bool, report);
     QFETCH(bool, givesUp);
     QFETCH(int, missAfter);
 
     DeviceLink link;
     link.setDestination(fixture::Device);
-    link.setMode(strict ? ReceiveMode::Strict : ReceiveMode::Tolerant);
-    link.setMissCount(std::uint16_t(missBefore));
-    link.startPacketTimer(PacketSlot::ConfigReply);
-    QSignalSpy gaveUp(&link, &DeviceLink::gaveUp);
+    {
+        DeviceLink::Scope scope(link);
+        if (gaveUpBefore) {
+            scope.beStrict();
+            QVERIFY(!link.ReceivePacket(nullptr, false));
+            QVERIFY2(!link.strict(), "giving up leaves the scope tolerant");
+        }
+        if (strict)
+            scope.beStrict();
+        link.startPacketTimer(PacketSlot::ConfigReply);
+        QSignalSpy gaveUp(&link, &DeviceLink::gaveUp);
 
-    QByteArray out("untouched");
-    QVERIFY(!link.ReceivePacket(&out, report));
-    QCOMPARE(out, QByteArray("untouched"));
-    QCOMPARE(int(link.missCount()), missAfter);
-    if (givesUp) {
-        QCOMPARE(gaveUps(gaveUp), QList<bool>{report});
-        QVERIFY2(!link.packetTimerRunning(PacketSlot::ConfigReply), "giving up stops the packet timers");
-        QVERIFY2(link.mode() == ReceiveMode::Tolerant, "giving up leaves the link tolerant");
-    } else {
-        QVERIFY2(gaveUp.isEmpty(), "this failed read changes nothing");
-        QVERIFY(link.packetTimerRunning(PacketSlot::ConfigReply));
-        QVERIFY(link.mode() == ReceiveMode::Tolerant);
+        QByteArray out("untouched");
+        QVERIFY(!link.ReceivePacket(&out, report));
+        QCOMPARE(out, QByteArray("untouched"));
+        QCOMPARE(int(link.missCount()), missAfter);
+        if (givesUp) {
+            QCOMPARE(gaveUps(gaveUp), QList<bool>{report});
+            QVERIFY2(!link.packetTimerRunning(PacketSlot::ConfigReply), "giving up stops the packet timers");
+            QVERIFY2(link.mode() == ReceiveMode::Tolerant, "giving up leaves the link tolerant");
+        } else {
+            QVERIFY2(gaveUp.isEmpty(), "this failed read changes nothing");
+            QVERIFY(link.packetTimerRunning(PacketSlot::ConfigReply));
+            QVERIFY(link.mode() == ReceiveMode::Tolerant);
+        }
+        scope.beStrict();
     }
+    // Nothing of the exchange's rule outlives its scope.
+    QVERIFY2(!link.strict() && link.missCount() == 0, "the scope's mode and misses end with it");
+    QSignalSpy after(&link, &DeviceLink::gaveUp);
+    QVERIFY(!link.ReceivePacket(nullptr, false));
+    QVERIFY2(after.isEmpty(), "a read after the scope closed follows no rule of it");
+}
+
+void TestDeviceLink::scopesNest()
+{
+    DeviceLink link;
+    link.setDestination(fixture::Device);
+    DeviceLink::Scope outer(link);
+    outer.beStrict();
+    outer.skipRepeatsOf(QByteArray("\x49\0\0abc", 6));
+    {
+        DeviceLink::Scope inner(link);
+        QVERIFY2(!link.strict(), "an exchange opens tolerant, whatever holds the link around it");
+        inner.beStrict();
+        QVERIFY(!link.ReceivePacket(nullptr, false));
+    }
+    QVERIFY2(link.strict() && link.missCount() == 0, "the outer exchange's rule is back as it was");
 }
 
 void TestDeviceLink::retryReportsOnce_data()
@@ -209,7 +239,8 @@ void TestDeviceLink::retryReportsOnce()
     link.setDestination(fixture::Device);
     QSignalSpy gaveUp(&link, &DeviceLink::gaveUp);
     link.sendRaw(loginRequest(), packet::DevicePort);
-    link.setMode(ReceiveMode::Strict);
+    DeviceLink::Scope scope(link);
+    scope.beStrict();
     QElapsedTimer t;
     t.start();
     QByteArray out;
@@ -224,18 +255,29 @@ void TestDeviceLink::retryReportsOnce()
 void TestDeviceLink::waitSkipsWhatReadsDrop_data()
 {
     // "copy": the previous challenge came twice; else a datagram of these
-    // bytes from the device is waiting.
+    // bytes from the device is waiting while the exchange is at `step`.
     QTest::addColumn<QString>("junk");
-    QTest::newRow("a copy of the challenge taken") << QStringLiteral("copy");
-    QTest::newRow("an empty datagram") << QStringLiteral("hex:");
-    QTest::newRow("2 bytes") << QStringLiteral("1,0");
+    QTest::addColumn<int>("step");
+    const int none = int(exch::LoginStep::None);
+    QTest::newRow("a copy of the challenge taken") << QStringLiteral("copy") << none;
+    QTest::newRow("an empty datagram") << QStringLiteral("hex:") << none;
+    QTest::newRow("2 bytes") << QStringLiteral("1,0") << none;
+    const int challenge = int(exch::LoginStep::Challenge);
+    QTest::newRow("an earlier login's record, awaiting a challenge") << QStringLiteral("1,0,6,1,2,3") << challenge;
+    QTest::newRow("an earlier digest's refusal, awaiting a challenge") << QStringLiteral("1,0,4") << challenge;
+    QTest::newRow("an earlier log page, awaiting a log challenge") << QStringLiteral("2,0,12,1") << challenge;
+    const int verdict = int(exch::LoginStep::Verdict);
+    QTest::newRow("a second challenge, awaiting the verdict") << QStringLiteral("1,0,2,9,9,9") << verdict;
+    QTest::newRow("a second log challenge, awaiting a page") << QStringLiteral("2,0,2,9,9,9") << verdict;
 }
 
 void TestDeviceLink::waitSkipsWhatReadsDrop()
 {
     QFETCH(QString, junk);
+    QFETCH(int, step);
     DeviceLink link;
     link.setDestination(fixture::Device);
+    DeviceLink::Scope scope(link);
     QByteArray first;
     if (junk == QLatin1String("copy")) {
         hook(QStringLiteral("device 1,0,1 twice"));
@@ -243,24 +285,25 @@ void TestDeviceLink::waitSkipsWhatReadsDrop()
         QVERIFY(link.wait(1000));
         QVERIFY(link.ReceivePacket(&first, false));
         QVERIFY(packet::isMessage(first, packet::LoginChallenge));
-        link.skipRepeatsOf(first);
+        scope.skipRepeatsOf(first);
     } else {
-        const QString sent = m_emu->command(
-            QStringLiteral("send 127.0.0.2 30213 127.0.0.1 %1 %2").arg(link.socket()->localPort()).arg(junk));
+        const QString sent =
+            m_emu->command(QStringLiteral("send 127.0.0.2 30213 127.0.0.1 %1 %2").arg(link.localPort()).arg(junk));
         QVERIFY2(sent.startsWith(QLatin1String("ok")), qPrintable(sent));
     }
+    scope.awaitStep(static_cast<exch::LoginStep>(step));
 
-    // The answer comes 80 ms late: nothing a read drops may end the wait first.
-    hook(QStringLiteral("device 1,0,1 delay 80"));
+    // The answer comes 80 ms late: nothing a read drops may end the wait
+    // first, nor be read in its place. A DeviceInfo answers every step.
+    hook(QStringLiteral("device 73,0,0 delay 80"));
     QElapsedTimer t;
     t.start();
-    link.sendRaw(loginRequest(), packet::DevicePort);
-    QVERIFY2(link.wait(1000), "the late challenge ends the wait");
+    link.sendRaw(infoRequest(), packet::DevicePort);
+    QVERIFY2(link.wait(1000), "the late answer ends the wait");
     QVERIFY2(t.elapsed() >= 60, qPrintable(QStringLiteral("the wait ended after %1 ms").arg(t.elapsed())));
     QByteArray second;
     QVERIFY2(link.ReceivePacket(&second, false), "the wait ended on a datagram the read takes");
-    QVERIFY(packet::isMessage(second, packet::LoginChallenge));
-    QVERIFY(second != first);
+    QVERIFY(packet::isMessage(second, packet::DeviceInfo));
 }
 
 void TestDeviceLink::otherSenderDroppedWithinWait_data()
@@ -299,7 +342,7 @@ void TestDeviceLink::otherSenderDroppedWithinWait()
                  qPrintable(QStringLiteral("another sender's datagram ended the wait after %1 ms").arg(waited)));
     }
     QVERIFY2(!link.readDatagram(&out), "the other sender's datagram is dropped, not kept for a later read");
-    QCOMPARE(link.socket()->queuedCount(), 0);
+    QCOMPARE(link.pendingCount(), 0);
 }
 
 void TestDeviceLink::sendPacketWaitsThenStartsSlot_data()
@@ -409,7 +452,7 @@ void TestDeviceLink::stopPacketTimers()
 void TestDeviceLink::failedSendFailsThatSendOnly()
 {
     DeviceLink link;
-    const quint16 port = link.socket()->localPort();
+    const quint16 port = link.localPort();
     // A host cabled straight to a device has no route for the limited
     // broadcast: the search's broadcast fails (ENETUNREACH).
     QVERIFY2(ipRoute({QStringLiteral("del"), QStringLiteral("255.255.255.255/32")}),
@@ -423,12 +466,19 @@ void TestDeviceLink::failedSendFailsThatSendOnly()
     // Nobody answers: the wait runs out with the send's error pending.
     QVERIFY(!link.wait(300));
     QVERIFY2(!link.socketFailed(), "a failed send fails that send only");
-    QCOMPARE(link.socket()->localPort(), port);
+    QCOMPARE(link.localPort(), port);
 
     // The next exchange with one device works as ever, route still missing...
     link.setDestination(fixture::Device);
-    const exch::ChallengeStep step = exch::requestChallenge(link, packet::DevicePort, 200, 500);
-    QVERIFY2(step.kind == exch::ChallengeStep::Challenge, "a failed send must not stop later reads");
+    {
+        DeviceLink::Scope scope(link);
+        exch::LoginPlan plan;
+        plan.challengeStep.extraWait = 200;
+        plan.challengeStep.retries = 1;
+        plan.challengeStep.retryWait = 500;
+        const exch::ChallengeStep step = exch::askChallenge(scope, plan);
+        QVERIFY2(step.kind == exch::ChallengeStep::Challenge, "a failed send must not stop later reads");
+    }
 
     // ...and so does a whole search: the device at a scan-table address is
     // listed although the broadcast cannot leave.
@@ -440,7 +490,7 @@ void TestDeviceLink::failedSendFailsThatSendOnly()
         listedByTable = listedByTable || (row.ip == fixture::Device && row.firmware == QStringLiteral("010203"));
     QVERIFY2(listedByTable, "the scan-table device answers its unicast InfoRequest");
     QVERIFY(!link.socketFailed());
-    QCOMPARE(link.socket()->localPort(), port);
+    QCOMPARE(link.localPort(), port);
 }
 
 void TestDeviceLink::receiveWithRetries_data()

@@ -192,12 +192,13 @@ void TestLogOps::failures_data()
             << editor << err
             << QStringList{request + QStringLiteral("replace hex:010005") + QString(32, QLatin1Char('5'))} << admin
             << int(Status::Blocked) << 1 << false << 0 << 200;
-        QTest::addRow("%s: a page in place of the challenge", who)
-            << editor << err << QStringList{request + QStringLiteral("replace 2,0,12,3,0,0,0,1")} << admin
-            << int(Status::Refused) << 1 << false << 0 << 200;
-        QTest::addRow("%s: wrong password in place of the challenge", who)
-            << editor << err << QStringList{request + QStringLiteral("replace 1,0,4")} << admin << int(Status::Refused)
-            << 1 << false << 0 << 200;
+        // Answers to an earlier download's digest answer no LogRequest: passed over.
+        QTest::addRow("%s: an earlier page before the challenge", who)
+            << editor << err << QStringList{request + QStringLiteral("extra 2,0,12,3,0,0,0,1")} << admin
+            << int(Status::Done) << 3 << false << 0 << 200;
+        QTest::addRow("%s: an earlier refusal before the challenge", who)
+            << editor << err << QStringList{request + QStringLiteral("extra 1,0,4")} << admin << int(Status::Done) << 3
+            << false << 0 << 200;
         QTest::addRow("%s: garbage in place of the challenge", who)
             << editor << err << QStringList{request + QStringLiteral("replace 9,9,9,9")} << admin
             << int(Status::Refused) << 1 << false << 0 << 200;
@@ -212,6 +213,9 @@ void TestLogOps::failures_data()
             << editor << err << QStringList{QStringLiteral("hook 127.0.0.2 monitor 2,0,140 drop")} << admin
             << int(Status::Done) << 3 << true << (editor ? 1290 : 690) << (editor ? 1600 : 950);
     }
+    QTest::newRow("editor: only a page in place of the challenge")
+        << true << int(DeviceLog::Error) << QStringList{request + QStringLiteral("replace 2,0,12,3,0,0,0,1")} << admin
+        << int(Status::NoReply) << 1 << false << 1290 << 1600;
     // The receive's waits, per caller.
     QTest::newRow("editor: silent device")
         << true << int(DeviceLog::Error) << QStringList{request + QStringLiteral("drop")} << admin

@@ -123,12 +123,18 @@ void TestMonitorOps::monitorLogin_data()
         QTest::addRow("%s: blocked in place of the challenge", k.name)
             << int(k.kind) << QStringList{login + QStringLiteral("replace hex:010005") + QString(32, QLatin1Char('4'))}
             << admin << 0 << int(Clean) << int(Status::Blocked) << 0 << quiet << 0 << 190;
-        QTest::addRow("%s: a record in place of the challenge", k.name)
-            << int(k.kind) << QStringList{login + QStringLiteral("replace 1,0,6,1,2,3")} << admin << 0 << int(Clean)
-            << int(Status::Refused) << 0 << quiet << 0 << 190;
-        QTest::addRow("%s: wrong password in place of the challenge", k.name)
-            << int(k.kind) << QStringList{login + QStringLiteral("replace 1,0,4")} << admin << 0 << int(Clean)
-            << int(Status::Refused) << 0 << quiet << 0 << 190;
+        // Verdicts of an earlier login, and a challenge after the digest
+        // went, answer another step: passed over, they leave the login to
+        // its own answers.
+        QTest::addRow("%s: an earlier login's record before the challenge", k.name)
+            << int(k.kind) << QStringList{login + QStringLiteral("extra 1,0,6,1,2,3")} << admin << 0 << int(Clean)
+            << int(Status::Done) << 1 << quiet << 0 << 190;
+        QTest::addRow("%s: an earlier refusal before the challenge", k.name)
+            << int(k.kind) << QStringList{login + QStringLiteral("extra 1,0,4")} << admin << 0 << int(Clean)
+            << int(Status::Done) << 1 << quiet << 0 << 190;
+        QTest::addRow("%s: another challenge before the record", k.name)
+            << int(k.kind) << QStringList{response + QStringLiteral("extra 1,0,2,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9")}
+            << admin << 0 << int(Clean) << int(Status::Done) << 1 << quiet << 0 << 190;
         QTest::addRow("%s: garbage after the digest", k.name)
             << int(k.kind) << QStringList{response + QStringLiteral("replace 7,7,7")} << admin << 0 << int(Clean)
             << int(Status::Refused) << 1 << quiet << 0 << 190;
@@ -158,6 +164,9 @@ void TestMonitorOps::monitorLogin_data()
     QTest::newRow("refresh: silent after the challenge, 3 misses")
         << int(Refresh) << QStringList{response + QStringLiteral("drop")} << admin << 3 << int(Clean)
         << int(Status::NoReply) << 1 << QList<bool>{true} << 890 << 1150;
+    QTest::newRow("refresh: only a record in place of the challenge")
+        << int(Refresh) << QStringList{login + QStringLiteral("replace 1,0,6,1,2,3")} << admin << 0 << int(Clean)
+        << int(Status::NoReply) << 0 << quiet << 390 << 600;
     // Each login reads by its own rule, whatever the link was left in.
     QTest::newRow("refresh: silent, the link left strict")
         << int(Refresh) << QStringList{login + QStringLiteral("drop")} << admin << 0 << int(Strict)
@@ -196,9 +205,14 @@ void TestMonitorOps::monitorLogin()
     DeviceLink link;
     link.setDestination(fixture::Device);
     link.setSendLength(packet::FirmwarePacketLength);
-    link.setMode(left == Strict ? exch::ReceiveMode::Strict : exch::ReceiveMode::Tolerant);
+    // The rule an exchange around the login holds (none reaches the login
+    // from an exchange before it: each one's rule ends with its scope).
+    DeviceLink::Scope around(link);
+    if (left != Clean)
+        around.beStrict();
     if (left == GivenUp)
-        link.setMissCount(exch::MissLimit + 1);
+        link.ReceivePacket(nullptr, false);
+    const bool strictAround = link.strict();
     QSignalSpy gaveUp(&link, &DeviceLink::gaveUp);
     QElapsedTimer t;
     t.start();
@@ -208,7 +222,7 @@ void TestMonitorOps::monitorLogin()
     QCOMPARE(int(o.status), status);
     QCOMPARE(gaveUps(gaveUp), expectedGaveUps);
     QVERIFY2(took >= minMs && took < maxMs, qPrintable(QStringLiteral("the login took %1 ms").arg(took)));
-    QVERIFY2(!link.strict(), "no login leaves its strict retry to the next exchange");
+    QVERIFY2(link.strict() == strictAround, "no login leaves its strict retry to the next exchange");
     if (o.status == Status::Done) {
         QCOMPARE(o.data.size(), packet::ImageSize);
         QCOMPARE(o.data.mid(5, 6), Serial);

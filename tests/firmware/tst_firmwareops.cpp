@@ -298,16 +298,21 @@ void TestFirmwareOps::earlierExchangeLeavesNoRuleBehind()
     QSignalSpy gaveUp(&link, &DeviceLink::gaveUp);
     const FirmwareFile file = fileOf(4000);
 
-    link.setMode(strict ? exch::ReceiveMode::Strict : exch::ReceiveMode::Tolerant);
-    link.setMissCount(std::uint16_t(misses));
+    // The rule of an exchange around them: strict, or given up.
+    DeviceLink::Scope around(link);
+    if (strict || misses > 0)
+        around.beStrict();
+    if (misses > 0)
+        link.ReceivePacket(nullptr, false);
+    gaveUp.clear();
+    const bool strictAround = link.strict();
     QCOMPARE(exch::firmwareLogin(link, file, QStringLiteral("admin")).status, exch::Status::Done);
-    link.setMode(strict ? exch::ReceiveMode::Strict : exch::ReceiveMode::Tolerant);
-    link.setMissCount(std::uint16_t(misses));
+    QCOMPARE(link.strict(), strictAround);
     const PumpRun run = pumpUntilEnd(link, file, 100);
     QCOMPARE(run.end, exch::PumpStep::Complete);
     QCOMPARE(run.ticks, 4 + 3);
     QCOMPARE(gaveUp.size(), 0);
-    QVERIFY2(!link.strict(), "the upload hands no strict mode on");
+    QVERIFY2(link.strict() == strictAround, "the upload hands no strict mode on");
     QCOMPARE(fwfixture::storedPayload(emu, Device), paddedPayload(file, 4));
 }
 

@@ -341,7 +341,7 @@ void TestFirmwareWindow::loginAnswers_data()
                                                 << QStringLiteral("This firmware can't be uploaded.") << false;
     QTest::newRow("blocked device") << QStringLiteral("block 127.0.0.2") << QStringLiteral("admin") << QString()
                                     << true;
-    QTest::newRow("no challenge") << QStringLiteral("hook 127.0.0.2 firmware 1,0,1 replace 1,0,4")
+    QTest::newRow("no challenge") << QStringLiteral("hook 127.0.0.2 firmware 1,0,1 replace 7,0,7")
                                   << QStringLiteral("admin")
                                   << QStringLiteral("Tarv device refused the login.\nNew firmware wasn't uploaded.")
                                   << false;
@@ -493,7 +493,7 @@ void TestFirmwareWindow::missesDoNotEndThePump_data()
         << QStringList{fw + QStringLiteral("1,0,1 delay 400"), fw + QStringLiteral("2,0,1 drop at=1 count=5")};
 }
 
-// After the on-line check of the typed address (strict), a few misses only
+// After the on-line check of the typed address, a few misses only
 // repeat a packet: the upload finishes, whole.
 void TestFirmwareWindow::missesDoNotEndThePump()
 {
@@ -503,7 +503,6 @@ void TestFirmwareWindow::missesDoNotEndThePump()
     a.file = writeFile(QStringLiteral("fw.bin"), bytes);
     MainWindow w;
     connectTo(w);
-    QVERIFY(MainWindowTestAccess::link(w).strict());
     for (const QString &line : hooks)
         QVERIFY2(m_emu->command(line).startsWith(QLatin1String("ok")), qPrintable(line));
     Answerer answerer(&a);

@@ -189,7 +189,10 @@ std::uint32_t floodSender(Flood f)
 // even when a busy machine holds the flood's threads back for a while.
 void holdMuchOfTheFlood(DeviceLink &link)
 {
-    const int fd = int(link.socket()->socket()->socketDescriptor());
+    // The link keeps its socket to itself; the test finds it among its children.
+    auto *socket = link.findChild<QUdpSocket *>();
+    QVERIFY2(socket, "the link holds no datagram socket");
+    const int fd = int(socket->socketDescriptor());
     const int size = 32 * 1024 * 1024;
     if (::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) != 0)
         ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
@@ -311,7 +314,7 @@ void TestFlood::floodDuringExchange()
     // One sender outruns the tool's reads and leaves it a core on a small machine.
     options.senders = 1;
     options.maxMs = floodMs(exchange);
-    UdpFlood sender(floodSender(flood), link.socket()->localPort(), payloads(flood), options);
+    UdpFlood sender(floodSender(flood), link.localPort(), payloads(flood), options);
     QVERIFY2(sender.waitForSent(1000, 1000), "the flood did not start");
 
     QElapsedTimer took;
@@ -327,8 +330,10 @@ void TestFlood::floodDuringExchange()
                 break;
             case Exchange::Configure:
                 if (exch::readConfig(link, Password).pending) {
-                    runTicks(link, loop, exch::PacketSlot::ConfigReply, 3,
-                             [&link] { return exch::configReplyTick(link).has_value(); });
+                    auto silentTicks = std::make_shared<int>(0);
+                    runTicks(link, loop, exch::PacketSlot::ConfigReply, 3, [&link, silentTicks] {
+                        return exch::configReplyTick(link, silentTicks.get()).has_value();
+                    });
                     return;
                 }
                 break;
@@ -383,7 +388,7 @@ void TestFlood::junkBeforeTheDeviceAnswer()
     QVERIFY(other.bind(QHostAddress(OtherHost), 0));
     const QByteArray junk = QByteArray::fromHex("0100060000000000");
     for (int i = 0; i < 40; ++i)
-        QCOMPARE(other.writeDatagram(junk, QHostAddress::LocalHost, link.socket()->localPort()), qint64(junk.size()));
+        QCOMPARE(other.writeDatagram(junk, QHostAddress::LocalHost, link.localPort()), qint64(junk.size()));
 
     QElapsedTimer took;
     took.start();

@@ -107,14 +107,13 @@ inline Monitor *monitorTypedDevice(MainWindow &w)
     return m && m->isVisible() ? m : nullptr;
 }
 
-// The same, then the on-line checks are stopped and the link left tolerant,
-// so that a test decides alone what the link's reads meet.
+// The same, then the on-line checks are stopped, so that a test decides
+// alone what datagrams the device sees. The link is as the probe left it.
 inline bool connectDevice(MainWindow &w)
 {
     if (!typeAndProbeDevice(w))
         return false;
     w.TimeOut(Access::pingTimer(w));
-    Access::link(w).setMode(exch::ReceiveMode::Tolerant);
     return true;
 }
 

@@ -209,10 +209,11 @@ void TestMonitorLogs::failures_data()
                                     << failure;
     QTest::newRow("garbage in place of the challenge")
         << QStringList{hook + QStringLiteral("2,0,1 replace 7,7,7")} << 3 << unexpected << -1 << failure;
+    // Answers to a digest answer no LogRequest: passed over, as silence.
     QTest::newRow("a page in place of the challenge")
-        << QStringList{hook + QStringLiteral("2,0,1 replace 2,0,12,1,0,0,0,9")} << 3 << unexpected << -1 << failure;
+        << QStringList{hook + QStringLiteral("2,0,1 replace 2,0,12,1,0,0,0,9")} << 3 << noReplyText() << -1 << silence;
     QTest::newRow("wrong password in place of the challenge")
-        << QStringList{hook + QStringLiteral("2,0,1 replace 1,0,4")} << 3 << unexpected << -1 << failure;
+        << QStringList{hook + QStringLiteral("2,0,1 replace 1,0,4")} << 3 << noReplyText() << -1 << silence;
     QTest::newRow("silent") << QStringList{hook + QStringLiteral("2,0,1 drop")} << 3 << noReplyText() << -1 << silence;
     QTest::newRow("silent after the digest")
         << QStringList{hook + QStringLiteral("2,0,12 drop")} << 3 << noReplyText() << -1 << silence;

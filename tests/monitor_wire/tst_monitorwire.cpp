@@ -83,7 +83,10 @@ private slots:
     void backgroundOutcomes_data();
     void backgroundOutcomes();
     void backgroundEndsWithASilentDevice();
+    void oneLateSampleKeepsLogging_data();
     void oneLateSampleKeepsLogging();
+    void staleAnswersAreNotThisTicks_data();
+    void staleAnswersAreNotThisTicks();
     void backgroundNeverLogsIntoTheSettingsFile();
     void replayRefusesBadFiles_data();
     void replayRefusesBadFiles();
@@ -389,10 +392,9 @@ void TestMonitorWire::refreshEnds_data()
     QTest::newRow("garbage for good") << QStringList{QStringLiteral("hook 127.0.0.2 monitor 1,0,3 replace 7,7,7 "
                                                                     "count=all")}
                                       << false << unexpected << false << true << false;
-    // The refresh reads by its own rule, whatever the exchange before it left in the link.
-    QTest::newRow("silent, the link left strict before")
-        << QStringList{QStringLiteral("hook 127.0.0.2 monitor 1,0,1 drop count=all")} << true << noReplyText() << false
-        << true << false;
+    // The refresh reads by its own rule, whatever the exchange before it did.
+    QTest::newRow("silent, after a probe") << QStringList{QStringLiteral("hook 127.0.0.2 monitor 1,0,1 drop count=all")}
+                                           << true << noReplyText() << false << true << false;
 }
 
 void TestMonitorWire::refreshEnds()
@@ -414,8 +416,9 @@ void TestMonitorWire::refreshEnds()
     QVERIFY(Access::monitorWindow(w) && Access::refreshTimer(w) != MainWindow::NoTimer);
     for (const QString &line : setup)
         QVERIFY2(command(emu, line), qPrintable(line));
+    // A probe just before: its strict reads are its own.
     if (strictAtStart)
-        Access::link(w).setMode(exch::ReceiveMode::Strict);
+        QVERIFY(w.ConnectToIP());
     bool recoveryShown = false;
     if (recovery)
         whenShown<BadPasw>(QStringLiteral("badpass"), [&recoveryShown](BadPasw *d) {
@@ -744,8 +747,22 @@ void TestMonitorWire::backgroundEndsWithASilentDevice()
     QCOMPARE(emu.record().size(), requests);
 }
 
+void TestMonitorWire::oneLateSampleKeepsLogging_data()
+{
+    QTest::addColumn<QStringList>("hooks");
+    // The challenge comes after the first read: the second read takes it.
+    QTest::newRow("a late challenge") << QStringList{QStringLiteral("hook 127.0.0.2 monitor 1,0,1 delay 600")};
+    // The record too: the retry for the challenge made the rest of the
+    // login strict, and the record's first read misses. It is the second
+    // read's to take, and nothing stops before it.
+    QTest::newRow("a late challenge and a late record")
+        << QStringList{QStringLiteral("hook 127.0.0.2 monitor 1,0,1 delay 600"),
+                       QStringLiteral("hook 127.0.0.2 monitor 1,0,3 delay 800")};
+}
+
 void TestMonitorWire::oneLateSampleKeepsLogging()
 {
+    QFETCH(QStringList, hooks);
     Options options;
     options.background = true;
     options.useLog = false;
@@ -760,14 +777,61 @@ void TestMonitorWire::oneLateSampleKeepsLogging()
     w.Settings();
     QTRY_VERIFY_WITH_TIMEOUT(logRecords(log) >= 1, 4000);
 
-    // The challenge comes after the first read: the second read takes it.
-    QVERIFY(command(emu, QStringLiteral("hook 127.0.0.2 monitor 1,0,1 delay 600")));
+    for (const QString &hook : hooks)
+        QVERIFY2(command(emu, hook), qPrintable(hook));
     const qint64 records = logRecords(log);
     QTRY_VERIFY_WITH_TIMEOUT(logRecords(log) >= records + 3, 8000);
     QVERIFY2(Access::backgroundTimer(w) != MainWindow::NoTimer, "one late sample does not end background logging");
     QVERIFY2(Access::pingTimer(w) != MainWindow::NoTimer, "nor the on-line checks");
     QCOMPARE(mainErrorText(w), QString());
     QCOMPARE(QFileInfo(log).size() % monlog::RecordSize, 0);
+}
+
+void TestMonitorWire::staleAnswersAreNotThisTicks_data()
+{
+    QTest::addColumn<QStringList>("hooks");
+    QTest::addColumn<int>("responses"); // digests the device sees while the answers come late
+    // Each comes after the tick's last read, and after the next tick began.
+    // The challenge 1200 ms late reaches the next tick before that tick's
+    // own, 400 ms late: a digest of it would be refused.
+    QTest::newRow("a challenge later than the next tick")
+        << QStringList{QStringLiteral("hook 127.0.0.2 monitor 1,0,1 delay 400 count=2"),
+                       QStringLiteral("hook 127.0.0.2 monitor 1,0,1 delay 800")}
+        << 0;
+    QTest::newRow("a record later than the next tick")
+        << QStringList{QStringLiteral("hook 127.0.0.2 monitor 1,0,3 delay 900")} << 1;
+    // A refusal of a password the device took before: believed only when a
+    // fresh login is refused too.
+    QTest::newRow("one refusal of the password taken before")
+        << QStringList{QStringLiteral("hook 127.0.0.2 monitor 1,0,3 replace 1,0,4")} << 1;
+}
+
+// Live monitoring at one second: an answer to an earlier tick's login is
+// never the answer to this one. Monitoring goes on without a word, and the
+// device never sees a digest of a challenge that was not its latest.
+void TestMonitorWire::staleAnswersAreNotThisTicks()
+{
+    QFETCH(QStringList, hooks);
+    QFETCH(int, responses);
+    QVERIFY(writeSettings({}));
+    EmulatorProcess emu;
+    QVERIFY2(emu.start({deviceText()}), qPrintable(emu.errorString()));
+    MainWindow w;
+    Monitor *m = monitorTypedDevice(w);
+    QVERIFY(m);
+    QTRY_VERIFY_WITH_TIMEOUT(emu.status(deviceText()).value(QStringLiteral("monitorSamples")).toInt() >= 2, 4000);
+    emu.clearRecord();
+    for (const QString &hook : hooks)
+        QVERIFY2(command(emu, hook), qPrintable(hook));
+    // The tick that meets the late answer, then the ones after it.
+    QTRY_VERIFY_WITH_TIMEOUT(emu.requests(1, 3).size() > responses + 2, 8000);
+    const int samples = emu.status(deviceText()).value(QStringLiteral("monitorSamples")).toInt();
+    QTRY_VERIFY_WITH_TIMEOUT(emu.status(deviceText()).value(QStringLiteral("monitorSamples")).toInt() > samples, 4000);
+    QCOMPARE(mainErrorText(w), QString());
+    QVERIFY2(Access::refreshTimer(w) != MainWindow::NoTimer && Access::monitorWindow(w), "monitoring goes on");
+    QCOMPARE(label(*Access::monitorWindow(w), "textLabelMWFileR"), liveText());
+    QVERIFY(!Access::devicePassword(w).isEmpty());
+    QCOMPARE(emu.status(deviceText()).value(QStringLiteral("errorLogCount")).toInt(), 0);
 }
 
 void TestMonitorWire::backgroundNeverLogsIntoTheSettingsFile()
