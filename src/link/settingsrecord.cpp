@@ -230,7 +230,8 @@ bool sameFile(const QString &a, const QString &b)
 
 bool usableLogFile(const QString &logPath, const QString &settingsPath)
 {
-    if (fileKind(logPath) == FileKind::Other)
+    // A link to nothing would have its target made wherever it points.
+    if (fileKind(logPath) == FileKind::Other || danglingLink(logPath))
         return false;
     const QString name = QFileInfo(logPath).fileName();
     if (name == settingsfile::fileName() || name.endsWith(QLatin1String(".dat"), Qt::CaseInsensitive))

@@ -126,8 +126,8 @@ enum class TableFileStatus
 TableFileStatus readScanTableFile(const QString &path, unsigned char out[settingsfile::TableSize]);
 bool writeScanTableFile(const QString &path, const unsigned char table[settingsfile::TableSize]);
 
-// A log-file name is usable when it names a regular file or nothing yet,
-// and neither the settings file at settingsPath nor a file of the kind the
+// A log-file name is usable when it names a regular file or nothing yet
+// (a symbolic link to nothing is neither), and neither the settings file at settingsPath nor a file of the kind the
 // tool keeps its settings or scan tables in ("tconf.ini", "*.dat"):
 // emptying it or appending records to it would destroy that file.
 bool usableLogFile(const QString &logPath, const QString &settingsPath);

@@ -317,7 +317,7 @@ void TestSettings::shortFileIsReplacedAtStartup()
 
 void TestSettings::startupLogGuard_data()
 {
-    QTest::addColumn<int>("size"); // -1: no file, -2: a folder of that name
+    QTest::addColumn<int>("size"); // -1: no file, -2: a folder of that name, -3: a link to nothing
     QTest::addColumn<bool>("emptied");
     QTest::newRow("missing") << -1 << true;
     QTest::newRow("empty") << 0 << true;
@@ -325,6 +325,7 @@ void TestSettings::startupLogGuard_data()
     QTest::newRow("100 bytes") << 100 << false;
     QTest::newRow("one record and a byte") << 129 << false;
     QTest::newRow("a folder") << -2 << false;
+    QTest::newRow("a link to nothing") << -3 << false;
 }
 
 void TestSettings::startupLogGuard()
@@ -342,6 +343,9 @@ void TestSettings::startupLogGuard()
         QVERIFY(putFile(logPath, content));
     else if (size == -2)
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("run.log")));
+    const QString target = dir.filePath(QStringLiteral("elsewhere.log"));
+    if (size == -3)
+        QVERIFY(QFile::link(target, logPath));
 
     const StartupSettings s = loadStartupSettings(dir.path());
     QVERIFY(s.working == r);
@@ -352,8 +356,11 @@ void TestSettings::startupLogGuard()
     } else if (size >= 0) {
         QVERIFY2(fileBytes(logPath) == content, "a file that is no monitor log must be left as it is");
         QVERIFY(s.message.contains(QStringLiteral("run.log")));
-    } else {
+    } else if (size == -2) {
         QVERIFY(QFileInfo(logPath).isDir());
+    } else {
+        QVERIFY2(!QFileInfo::exists(target) && QFileInfo(logPath).isSymLink(),
+                 "emptying the log must not make the file a link points to");
     }
 }
 
