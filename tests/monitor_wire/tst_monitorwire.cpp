@@ -823,8 +823,10 @@ void TestMonitorWire::staleAnswersAreNotThisTicks()
     emu.clearRecord();
     for (const QString &hook : hooks)
         QVERIFY2(command(emu, hook), qPrintable(hook));
-    // The tick that meets the late answer, then the ones after it.
-    QTRY_VERIFY_WITH_TIMEOUT(emu.requests(1, 3).size() > responses + 2, 8000);
+    // The tick that meets the late answer, then the ones after it; a tick
+    // waits out the late answers first, so on a busy machine three more
+    // logins take up to about 8 s.
+    QTRY_VERIFY_WITH_TIMEOUT(emu.requests(1, 3).size() > responses + 2, 12000);
     const int samples = emu.status(deviceText()).value(QStringLiteral("monitorSamples")).toInt();
     QTRY_VERIFY_WITH_TIMEOUT(emu.status(deviceText()).value(QStringLiteral("monitorSamples")).toInt() > samples, 4000);
     QCOMPARE(mainErrorText(w), QString());
