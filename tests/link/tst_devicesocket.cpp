@@ -37,18 +37,10 @@ bool broadcastStaysHere()
 // usable from any thread.
 void sendFrom(std::uint32_t from, std::uint16_t toPort, const QByteArray &bytes)
 {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    const int fd = openLoopbackSender(from, toPort);
     if (fd < 0)
         return;
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(from);
-    sockaddr_in peer{};
-    peer.sin_family = AF_INET;
-    peer.sin_addr.s_addr = htonl(0x7F000001);
-    peer.sin_port = htons(toPort);
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local) == 0)
-        ::sendto(fd, bytes.constData(), size_t(bytes.size()), 0, reinterpret_cast<sockaddr *>(&peer), sizeof peer);
+    ::send(fd, bytes.constData(), size_t(bytes.size()), 0);
     ::close(fd);
 }
 
