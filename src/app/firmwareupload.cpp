@@ -272,8 +272,3 @@ void FirmwareUpload::pumpTick()
         break;
     }
 }
-
-Writing *FirmwareUpload::progressDialog() const
-{
-    return m_writing;
-}

@@ -57,7 +57,6 @@ public:
     bool pumping() const { return m_pumping; }
     int packetIndex() const { return m_pump.packetIndex(); }
     DeviceLink *link() const { return m_link; }
-    Writing *progressDialog() const;
 
 signals:
     // The pump has stopped sending, for whatever reason.

@@ -63,7 +63,6 @@ public:
     QHostAddress deviceAddress() const { return devAddr; }
     QString password() const { return monitorPassword; }
     MessageErr *errorDialog() const { return monitorError; }
-    bool isReplay() const { return replayMode; }
     // What the log buttons say when there is no live device to ask.
     static QString noDeviceText();
     // The station entries of the last record (40 of 12 bytes).

@@ -23,11 +23,6 @@ int textWidth(const QTableWidget *table, const QFontMetrics &metrics, const QStr
 }
 } // namespace
 
-int cellWidth(const QTableWidget *table, const QString &text)
-{
-    return textWidth(table, QFontMetrics(table->font()), text);
-}
-
 int fitColumns(QTableWidget *table, const QStringList &widest, const QList<int> &least)
 {
     // Measured here rather than by the view, which counts only the rows it

@@ -10,10 +10,6 @@ class QTableWidget;
 // window width that shows every column whole.
 namespace widgetkit
 {
-// The width a column of table needs to show text whole: the text in the
-// table's font, the cell's padding and, when the grid is shown, its lines.
-int cellWidth(const QTableWidget *table, const QString &text);
-
 // Sets each column c as wide as the widest of: its header, widest[c] (the
 // widest text the column can ever hold, when known), every text it holds
 // now, and least[c] (the form's own width, when given). Returns the sum of

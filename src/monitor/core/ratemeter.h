@@ -30,7 +30,6 @@ public:
     void reset();
 
     float average() const { return avg; }
-    bool hasPrevious() const { return previous >= 0; }
 
 private:
     qint64 previous = -1;
