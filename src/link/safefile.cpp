@@ -41,20 +41,26 @@ bool syncToDisk(int fd, int *error)
     return false;
 }
 
-bool writeAllAt(int fd, const char *data, qint64 size, int *error)
+// Writes from offset 0; written (when given) counts the bytes that went in,
+// also when a later part failed.
+bool writeAllAt(int fd, const char *data, qint64 size, int *error, qint64 *written = nullptr)
 {
     qint64 done = 0;
+    bool ok = true;
     while (done < size) {
         const ssize_t n = ::pwrite(fd, data + done, size_t(size - done), off_t(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
             *error = n < 0 ? errno : EIO;
-            return false;
+            ok = false;
+            break;
         }
         done += n;
     }
-    return true;
+    if (written)
+        *written = done;
+    return ok;
 }
 
 // Reads at most size bytes from offset 0; fewer when the file is shorter.
@@ -139,19 +145,31 @@ struct OldFile
     mode_t mode = 0;
 };
 
-// Puts the old file back after a failed in-place write: the bytes that were
-// written over, then the old length, which cuts off what a longer new
-// content added (a shorter one has cut nothing yet: that comes last). It
-// all fits in the blocks the file had before, so this works on a full disk
-// and under a file-size limit too.
-void restore(int fd, const OldFile &old)
+// Puts the old file back after a failed in-place write that got `written`
+// bytes in: those bytes, then the old length, which cuts off what a longer
+// new content added (a shorter one has cut nothing yet: that comes last).
+// It all fits in the blocks and below the offsets the failed write reached,
+// so this works on a full disk and under a file-size limit too. False when
+// the old content could not be put back: the file then holds neither.
+bool restore(int fd, const OldFile &old, qint64 written)
 {
     int ignored = 0;
-    writeAllAt(fd, old.start.constData(), old.start.size(), &ignored);
-    if (::ftruncate(fd, old.size) != 0)
-        return;
+    if (!writeAllAt(fd, old.start.constData(), std::min<qint64>(written, old.start.size()), &ignored) ||
+        ::ftruncate(fd, old.size) != 0)
+        return false;
     ::fchmod(fd, old.mode);
+    // A failing sync here is the fault that failed the write; the file
+    // reads as it did before.
     syncToDisk(fd, &ignored);
+    return true;
+}
+
+// Why an in-place write failed, and what became of the file.
+QString inPlaceFailure(int error, bool restored)
+{
+    if (restored)
+        return systemError(error);
+    return systemError(error) + QStringLiteral(". The file is damaged: its old content could not be put back.");
 }
 
 // True when path leads to a file in a sticky folder (such as /tmp) where
@@ -192,13 +210,14 @@ bool writeInPlace(const QString &path, const QByteArray &data, QString *reason, 
     }
     // The new bytes are on disk before anything past them is cut off: up to
     // then a failure can still give back the whole old file.
-    if (!writeAllAt(fd, data.constData(), data.size(), &error) || !syncToDisk(fd, &error) ||
+    qint64 written = 0;
+    if (!writeAllAt(fd, data.constData(), data.size(), &error, &written) || !syncToDisk(fd, &error) ||
         (old.size > data.size() && ::ftruncate(fd, off_t(data.size())) != 0)) {
         if (error == 0)
             error = errno;
-        restore(fd, old);
+        const bool restored = restore(fd, old, written);
         ::close(fd);
-        return fail(reason, systemError(error));
+        return fail(reason, inPlaceFailure(error, restored));
     }
     // Past this point the old tail is gone, so nothing is put back: the file
     // holds the new content, and a failing sync is only reported.

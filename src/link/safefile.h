@@ -42,7 +42,8 @@ bool openRegularFile(QFile &file, const QString &path, QIODevice::OpenMode mode,
 // replace it (another owner's file in another owner's sticky folder), the
 // target is overwritten in place instead, checked, and put back as it was
 // when that fails; only the bytes it overwrites are kept for that, so the
-// old file may be of any size. A target that is not a regular file, or a
+// old file may be of any size. When even that fails, reason says that the
+// file is damaged. A target that is not a regular file, or a
 // link that leads nowhere, is refused and nothing is written. False with
 // why in reason (when given) whenever the new content is not the file's
 // content now; also, in place, when the sync after cutting a longer old

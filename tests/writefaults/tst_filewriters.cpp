@@ -219,6 +219,8 @@ int modeOf(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
+const QLatin1String DamagedText(". The file is damaged: its old content could not be put back.");
+
 // A failed write: not done, the writer's message (with the system's reason
 // where one follows), and nothing but the previous file in the folder.
 void checkRefused(const Writer &w, const Outcome &outcome, QString expected, const QString &path)
@@ -235,17 +237,29 @@ void checkRefused(const Writer &w, const Outcome &outcome, QString expected, con
 
 // Steps of a whole-file write that fail on their own, as a disk or a file
 // system may make them fail: the writing (the file grows past the limit of
-// its size), the sync to disk, the rename over the old file. Only files in
-// the armed folder are hit, so the toolkit's own caches are left alone.
+// its size), the sync to disk, the rename over the old file; and a disk
+// that fails a write partway and every write after it, so that the old bytes
+// cannot go back either. Only files in the armed folder are hit, so the
+// toolkit's own caches are left alone.
 enum class Step
 {
     Write,
     Sync,
-    Rename
+    Rename,
+    WriteAndUndo
 };
 
 std::atomic<bool> syncFails{false};
 std::atomic<bool> renameFails{false};
+// Off, or the next write puts in all but its last byte and every write
+// after it fails.
+enum class ShortWrite
+{
+    Off,
+    Next,
+    Failing
+};
+std::atomic<ShortWrite> shortWrite{ShortWrite::Off};
 // The folder by its name and by its real path (/proc names files by theirs).
 QByteArray armedFolder;
 QByteArray armedRealFolder;
@@ -295,6 +309,9 @@ public:
         case Step::Rename:
             renameFails = true;
             break;
+        case Step::WriteAndUndo:
+            shortWrite = ShortWrite::Next;
+            break;
         }
     }
 
@@ -306,6 +323,7 @@ public:
         }
         syncFails = false;
         renameFails = false;
+        shortWrite = ShortWrite::Off;
         armedFolder.clear();
         armedRealFolder.clear();
     }
@@ -399,6 +417,19 @@ extern "C" int fsync(int fd)
     return real(fd);
 }
 
+extern "C" ssize_t pwrite(int fd, const void *data, size_t size, off_t offset)
+{
+    static const auto real = next<ssize_t (*)(int, const void *, size_t, off_t)>("pwrite");
+    if (shortWrite != ShortWrite::Off && fdInArmedFolder(fd)) {
+        if (shortWrite.exchange(ShortWrite::Failing) == ShortWrite::Failing || size < 2) {
+            errno = EIO;
+            return -1;
+        }
+        return real(fd, data, size - 1, offset);
+    }
+    return real(fd, data, size, offset);
+}
+
 extern "C" int rename(const char *from, const char *to)
 {
     if (renameFails && inArmedFolder(to)) {
@@ -430,6 +461,8 @@ private slots:
     void hugeFileIsNeverReadWhole();
     void hugeFileSurvivesAFailedWriteInPlace_data();
     void hugeFileSurvivesAFailedWriteInPlace();
+    void failedUndoSaysTheFileIsDamaged_data();
+    void failedUndoSaysTheFileIsDamaged();
     void danglingLinkIsNeverFollowed_data();
     void danglingLinkIsNeverFollowed();
     void stickyFolderIsWrittenInPlace_data();
@@ -565,6 +598,7 @@ void TestFileWriters::failedStepsLeaveThePreviousFile()
     checkRefused(w, outcome, w.message(Fault::ReadOnlyFolder), path);
     if (QTest::currentTestFailed())
         return;
+    QVERIFY2(!outcome.message.contains(DamagedText), "a file that is whole is not called damaged");
     QVERIFY2(fileBytes(path) == w.previous, "the previous file keeps every byte");
     QCOMPARE(modeOf(path), mode);
     const QStringList left = entries(dir);
@@ -671,11 +705,46 @@ void TestFileWriters::hugeFileSurvivesAFailedWriteInPlace()
     checkRefused(w, outcome, w.message(Fault::ReadOnlyFolder), path);
     if (QTest::currentTestFailed())
         return;
+    QVERIFY2(!outcome.message.contains(DamagedText), "a file that is whole is not called damaged");
     QCOMPARE(QFileInfo(path).size(), HugeSize);
     QVERIFY2(fileStart(path, 8192) == w.previous + QByteArray(8192 - w.previous.size(), '\0'),
              "the old first bytes are back");
     QVERIFY2(fileEnd(path, HugeEnd.size()) == HugeEnd, "the old last bytes are still there");
     QVERIFY2(diskUsage(path) <= usage + 8192, "the file keeps its holes");
+    const QStringList left = entries(dir);
+    QVERIFY2(left == QStringList{w.fileName}, qPrintable(left.join(QLatin1Char(' '))));
+}
+
+void TestFileWriters::failedUndoSaysTheFileIsDamaged_data()
+{
+    stickyFolderIsWrittenInPlace_data();
+}
+
+// An in-place write that fails partway on a disk that then fails the writing
+// back of the old bytes too cannot leave the old file: the message says that
+// the file is damaged, not only that it could not be written.
+void TestFileWriters::failedUndoSaysTheFileIsDamaged()
+{
+    QFETCH(int, writer);
+    const Writer &w = writers()[std::size_t(writer)];
+    QTemporaryDir dir;
+    const QString path = putPrevious(dir, w);
+    QVERIFY(!path.isEmpty());
+    auto locked = std::make_unique<UnwritableFolder>(dir.path());
+    if (!locked->problem().isEmpty())
+        QSKIP(qPrintable(locked->problem()));
+    Outcome outcome;
+    {
+        const StepFault fault(Step::WriteAndUndo, dir.path());
+        outcome = w.write(path);
+    }
+    locked.reset();
+    checkRefused(w, outcome, w.message(Fault::ReadOnlyFolder), path);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(fileBytes(path) != w.previous, "the fault left new bytes in the file");
+    if (w.reasonFollows)
+        QVERIFY2(outcome.message.endsWith(DamagedText), qPrintable(outcome.message));
     const QStringList left = entries(dir);
     QVERIFY2(left == QStringList{w.fileName}, qPrintable(left.join(QLatin1Char(' '))));
 }
