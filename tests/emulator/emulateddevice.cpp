@@ -15,6 +15,31 @@ constexpr int LogPageEntries = 21;
 constexpr int LogPageMinimal = 4 + LogPageEntries * LogEntrySize; // 1432
 constexpr int LogPageDefault = 1472;
 
+// The configuration's station name (a length byte and a 32-byte area) and
+// channel: what the device answers a search with.
+constexpr int StationNameLength = 463;
+constexpr int StationName = 464;
+constexpr int StationNameArea = 32;
+constexpr int Channel = 529;
+
+void putStationName(QByteArray &image, const QByteArray &name)
+{
+    QByteArray area = name.left(StationNameArea);
+    image[StationNameLength] = static_cast<char>(area.size());
+    area.resize(StationNameArea, '\0');
+    image.replace(StationName, StationNameArea, area);
+}
+
+QByteArray stationName(const QByteArray &image)
+{
+    return image.mid(StationName, qMin<int>(static_cast<quint8>(image.at(StationNameLength)), StationNameArea));
+}
+
+quint8 channel(const QByteArray &image)
+{
+    return static_cast<quint8>(image.at(Channel));
+}
+
 const char *roleName(int role)
 {
     switch (role) {
@@ -71,6 +96,7 @@ EmulatedDevice::EmulatedDevice(int index, const QHostAddress &address, const Por
     m_factoryPassword = Password::fromText(QStringLiteral("admin"));
     m_password = m_factoryPassword;
     m_image = factoryImage(m_facts);
+    putStationName(m_image, m_name);
     m_bootMs = monotonicMs();
 }
 
@@ -343,11 +369,11 @@ EmulatedDevice::Reply EmulatedDevice::deviceInfo() const
         b[8 + i] = m_facts.serial.at(i);
     for (int i = 0; i < 3; ++i)
         b[14 + i] = m_facts.firmware.at(i);
-    const int n = qMin<int>(m_name.size(), 32);
-    b[17] = static_cast<char>(n);
-    for (int i = 0; i < n; ++i)
-        b[18 + i] = m_name.at(i);
-    b[50] = static_cast<char>(m_facts.channel);
+    // The name and channel of the configuration the device runs now.
+    const QByteArray name = stationName(m_image);
+    b[17] = static_cast<char>(name.size());
+    b.replace(18, name.size(), name);
+    b[50] = static_cast<char>(channel(m_image));
     return Reply{b};
 }
 
@@ -392,6 +418,7 @@ void EmulatedDevice::resetToDefaults()
     } else {
         m_image = factoryImage(m_facts);
     }
+    putStationName(m_image, m_name);
 }
 
 std::optional<EmulatedDevice::Reply> EmulatedDevice::configWrite(const QByteArray &request, const QHostAddress &from)
@@ -578,6 +605,7 @@ QString EmulatedDevice::setKnob(const QString &rawName, const QString &value)
         if (latin.size() > 32 || QString::fromLatin1(latin) != value)
             return QStringLiteral("name must be at most 32 Latin-1 characters");
         m_name = latin;
+        putStationName(m_image, m_name);
     } else if (name == QLatin1String("serial")) {
         QByteArray serial;
         if (!parseHexExact(v, 6, &serial))
@@ -604,6 +632,7 @@ QString EmulatedDevice::setKnob(const QString &rawName, const QString &value)
         if (!parseNumber(v, 0, 255, &number))
             return badValue();
         m_facts.channel = static_cast<quint8>(number);
+        m_image[Channel] = static_cast<char>(number);
     } else if (name == QLatin1String("model")) {
         if (v == QLatin1String("none") || v.isEmpty())
             m_model = -1;
@@ -760,14 +789,14 @@ QJsonObject EmulatedDevice::status() const
     o[QStringLiteral("originalAddress")] = m_originalAddress.toString();
     o[QStringLiteral("reachable")] = m_reachable;
     o[QStringLiteral("marked")] = m_marked;
-    o[QStringLiteral("name")] = QString::fromLatin1(m_name);
+    o[QStringLiteral("name")] = QString::fromLatin1(stationName(m_image));
     o[QStringLiteral("serial")] = hexText(m_facts.serial);
     o[QStringLiteral("firmware")] = QStringLiteral("%1.%2.%3")
                                         .arg(static_cast<quint8>(m_facts.firmware.at(0)))
                                         .arg(static_cast<quint8>(m_facts.firmware.at(1)))
                                         .arg(static_cast<quint8>(m_facts.firmware.at(2)));
     o[QStringLiteral("snr")] = m_snr;
-    o[QStringLiteral("channel")] = m_facts.channel;
+    o[QStringLiteral("channel")] = channel(m_image);
     o[QStringLiteral("model")] = m_model;
     o[QStringLiteral("password")] = m_password.text();
     o[QStringLiteral("passwordLength")] = m_password.length;

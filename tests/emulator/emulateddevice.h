@@ -144,7 +144,7 @@ private:
     bool m_marked = false;
 
     emu::DeviceFacts m_facts;
-    QByteArray m_name;
+    QByteArray m_name; // the factory image's station name
     quint8 m_snr = 40;
     int m_model = -1;
     emu::Password m_password;

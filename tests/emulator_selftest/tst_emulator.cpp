@@ -114,6 +114,7 @@ private slots:
     void refusesOutsideTheTestNetwork();
     void refusesUnbindableAddresses();
     void infoRequestBroadcastAndUnicast();
+    void searchAnswersWithTheCurrentConfiguration();
     void loginDigestVectors_data();
     void loginDigestVectors();
     void blockingAndRecovery();
@@ -226,6 +227,63 @@ void TestEmulator::infoRequestBroadcastAndUnicast()
     QCOMPARE(record.at(2).note, QStringLiteral("no device at this address"));
     QVERIFY(record.at(0).timeMs <= EmulatorProcess::monotonicMs());
     QCOMPARE(emu.stop(), 0);
+}
+
+// A search finds the name and channel of the configuration the device holds
+// now: after a write, after a change of its image, after a reset to defaults.
+void TestEmulator::searchAnswersWithTheCurrentConfiguration()
+{
+    EmulatorProcess emu;
+    QVERIFY2(emu.start({QStringLiteral("127.0.0.2,name=Lab AP,channel=11")}), qPrintable(emu.errorString()));
+    Link link;
+    auto search = [&]() {
+        return link.exchangeData(frame(73, 0), QStringLiteral("255.255.255.255"), DevicePort);
+    };
+    auto nameAndChannel = [](const QByteArray &info) {
+        return info.size() > 50 ? QStringLiteral("%1 / %2")
+                                      .arg(QString::fromLatin1(info.mid(18, static_cast<quint8>(info.at(17)))))
+                                      .arg(static_cast<quint8>(info.at(50)))
+                                : QStringLiteral("no answer");
+    };
+    auto statusNameAndChannel = [&]() {
+        const QJsonObject status = emu.status(Device2);
+        return QStringLiteral("%1 / %2")
+            .arg(status.value(QStringLiteral("name")).toString())
+            .arg(status.value(QStringLiteral("channel")).toInt());
+    };
+    QCOMPARE(nameAndChannel(search()), QStringLiteral("Lab AP / 11"));
+    QByteArray image = QByteArray::fromHex(emu.command(QStringLiteral("imageget %1").arg(Device2)).mid(3).toLatin1());
+    QCOMPARE(image.size(), 1200);
+    QCOMPARE(image.mid(463, 8), QByteArray("\x06Lab AP", 7) + '\0');
+    QCOMPARE(image.at(529), char(11));
+
+    // The editor's write: another station name (its 32-byte area filled with
+    // zeros behind the text) and channel.
+    image.replace(463, 33, QByteArray("\x09Roof link") + QByteArray(23, '\0'));
+    image[529] = char(3);
+    const auto written = link.login(Device2, DevicePort, QStringLiteral("admin"),
+                                    [&](const QByteArray &d) { return frame(1, 9, d + image.left(1181), 1200); });
+    QVERIFY(written);
+    QCOMPARE(header(*written), bytes({1, 0, 3}));
+    QCOMPARE(nameAndChannel(search()), QStringLiteral("Roof link / 3"));
+    QCOMPARE(statusNameAndChannel(), QStringLiteral("Roof link / 3"));
+
+    // A name as long as its area; a length byte past it counts as the area.
+    QCOMPARE(emu.command(QStringLiteral("image %1 463 40").arg(Device2)), QStringLiteral("ok"));
+    QCOMPARE(
+        emu.command(
+            QStringLiteral("image %1 464 %2").arg(Device2, QStringLiteral("65,").repeated(31) + QStringLiteral("66"))),
+        QStringLiteral("ok"));
+    QCOMPARE(nameAndChannel(search()), QString(31, QLatin1Char('A')) + QStringLiteral("B / 3"));
+
+    // Defaults: the factory name and channel again.
+    QCOMPARE(emu.command(QStringLiteral("set %1 password admin").arg(Device2)), QStringLiteral("ok"));
+    const auto reset =
+        link.login(Device2, DevicePort, QStringLiteral("admin"), [](const QByteArray &d) { return frame(1, 8, d); });
+    QVERIFY(reset);
+    QCOMPARE(reset->data().left(7), QByteArray::fromHex("01000676051749"));
+    QCOMPARE(nameAndChannel(search()), QStringLiteral("Lab AP / 11"));
+    QCOMPARE(statusNameAndChannel(), QStringLiteral("Lab AP / 11"));
 }
 
 void TestEmulator::loginDigestVectors_data()
