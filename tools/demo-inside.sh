@@ -9,8 +9,11 @@
 # The tool runs in a temporary folder of its own, where its file dialogs
 # start and its demo settings file lives. At exit, whatever the user saved
 # there (a .tcfg file, an exported table, a monitor log, ...) moves to a new
-# folder under KEEP, named after the time, and the command says where; the
-# settings file and the devices' own files go with the temporary folders.
+# folder under KEEP, named after the time (with a number behind it when that
+# name is taken), and the command says where; when the move fails, the files
+# stay where they are and the command says so. The settings file and the
+# devices' own files go with the temporary folders. The devices end with this
+# script, however it ends.
 set -e
 build="$1"
 keep="$2"
@@ -18,8 +21,30 @@ state=$(mktemp -d)
 workdir=$(mktemp -d)
 emulator=""
 
-# Moves what the user saved out of the tool's folder before it goes; when
-# that fails the folder stays, and the message says where it is.
+# A new folder under $1 named after the time, with -2, -3, ... behind the
+# name while it is taken. mkdir makes the folder or fails, so nothing that
+# stands there already (a folder, a link) is ever written into or through.
+# Prints its path; fails when none can be made.
+new_folder() {
+    base="$1/$(date +%Y-%m-%d-%H%M%S)"
+    candidate="$base"
+    n=1
+    until mkdir "$candidate" 2>/dev/null; do
+        # Only a name that is taken is worth another try.
+        if [ ! -e "$candidate" ] && [ ! -L "$candidate" ]; then
+            return 1
+        fi
+        n=$((n + 1))
+        [ "$n" -le 100 ] || return 1
+        candidate="$base-$n"
+    done
+    echo "$candidate"
+}
+
+# Moves what the user saved out of the tool's folder before it goes: copied
+# whole into a new folder, and only then removed here. When that fails the
+# new folder goes again, with whatever part of the files reached it; the
+# files stay in the tool's folder, and the message says where.
 keep_saved() {
     saved=$(find "$workdir" -mindepth 1 -maxdepth 1 ! -name tconf.ini -print -quit 2>/dev/null)
     if [ -z "$saved" ]; then
@@ -30,15 +55,15 @@ keep_saved() {
         echo "tools/run.sh --demo: the files saved in the demo stay in $workdir" >&2
         return
     fi
-    dest="$keep/$(date +%Y-%m-%d-%H%M%S)"
     rm -f "$workdir/tconf.ini"
-    if mkdir -p "$dest" && find "$workdir" -mindepth 1 -maxdepth 1 -exec mv {} "$dest"/ \; &&
-        [ -z "$(ls -A "$workdir")" ]; then
+    dest=""
+    if mkdir -p "$keep" && dest=$(new_folder "$keep") && cp -pR "$workdir/." "$dest/"; then
         rm -rf "$workdir"
         echo "tools/run.sh --demo: the files saved in the demo are in $dest" >&2
-    else
-        echo "tools/run.sh --demo: could not move the files saved in the demo to $dest; they stay in $workdir" >&2
+        return
     fi
+    [ -z "$dest" ] || rm -rf "$dest"
+    echo "tools/run.sh --demo: could not move the files saved in the demo to $keep; they stay in $workdir" >&2
 }
 
 cleanup() {
@@ -62,13 +87,19 @@ fail() {
 
 export XDG_RUNTIME_DIR="$state"
 mkfifo "$state/control"
-# Read and write: opening the FIFO never waits for the emulator, even when it
-# could not start; the emulator ends when this end closes.
-exec 3<>"$state/control"
+# The emulator ends when its stdin reaches the end, that is when no one holds
+# the FIFO's writing end any more. Only this shell holds it (fd 3; no child
+# that lives on keeps a copy), so the devices end with this shell however it
+# ends, also when it is killed outright and no trap runs. Opening both ends
+# here first (fd 4) means no open waits for the other side, even when the
+# emulator cannot start.
+exec 4<>"$state/control"
+exec 3>"$state/control"
 "$build/tests/emulator/tarv-emulator" --device "127.0.0.2,name=Office AP" \
     --device "127.0.0.3,name=Yard bridge" --device "127.0.0.4,name=Lab client" \
-    --record "$state/record.jsonl" <&3 3>&- >"$state/emulator.out" 2>&1 &
+    --record "$state/record.jsonl" <"$state/control" 3>&- 4>&- >"$state/emulator.out" 2>&1 &
 emulator=$!
+exec 4>&-
 
 # The devices are there once the emulator says "ready".
 tries=0
@@ -85,7 +116,7 @@ done
 
 cd "$workdir"
 status=0
-"$build/src/tarvmanager" || status=$?
+"$build/src/tarvmanager" 3>&- || status=$?
 cd /
 if [ "$status" -ne 0 ]; then
     echo "tools/run.sh --demo: the tool ended with status $status (see the messages above)" >&2
