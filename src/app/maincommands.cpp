@@ -25,11 +25,6 @@
 
 bool MainWindow::DafaultSet()
 {
-    // A running upload ends first, and says where it stopped: the device
-    // restarts after the defaults, and the rest of the upload would go into
-    // its restart.
-    if (m_firmware)
-        m_firmware->stopPump();
     if (!requireDevice())
         return false;
     {
@@ -41,6 +36,11 @@ bool MainWindow::DafaultSet()
         }
         devicePassword = password.GetPassword();
     }
+    // A running upload ends now, and says where it stopped: the device
+    // restarts after the defaults, and the rest of the upload would go into
+    // its restart. Not before: Default cancelled sends nothing.
+    if (m_firmware)
+        m_firmware->stopPump();
 
     const exch::Outcome outcome = exch::restoreDefaults(*mainLink, currentIP, devicePassword);
     switch (outcome.status) {

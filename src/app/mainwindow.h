@@ -162,9 +162,12 @@ private:
     // -- end of configuration read --
     void firmwareTick();
     // StopPacketTimers, but a running firmware upload goes on: for the
-    // commands that have nothing to do with it (about box, change-address
-    // dialog until an address is sent).
+    // commands that have nothing to do with it (about box), and for the
+    // dialogs of those that end it, until the user has answered them.
     void stopPacketTimersButUpload();
+    // stopAllTimers, but a running firmware upload goes on: for a command
+    // whose dialog the user may still cancel before anything is sent.
+    void stopAllTimersButUpload();
 
     void loadSettings();
     void rereadSettings();
