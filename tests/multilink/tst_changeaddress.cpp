@@ -17,8 +17,8 @@
 #include "exchange/devicelink.h"
 #include "link/addresstext.h"
 #include "multilinkenv.h"
-#include "support/iproute.h"
 #include "support/dialogwatch.h"
+#include "support/iproute.h"
 #include "support/mainwindowaccess.h"
 #include "support/testfiles.h"
 
