@@ -132,7 +132,8 @@ private:
     // and sends the typed sequence when the user applies it (then true).
     bool openRecovery(const QByteArray &key);
     // False when the request could not be sent (the user is told why); the
-    // search follows either way.
+    // search follows either way, but for a device whose link is gone, where
+    // nothing was sent and nothing has changed.
     bool SendNewIP(std::uint32_t ip);
     // The same by the device link worked out before (currentDeviceLink).
     bool SendNewIP(std::uint32_t ip, int deviceLink);
