@@ -25,11 +25,6 @@
 
 bool MainWindow::DafaultSet()
 {
-    // A running upload ends first, and says where it stopped: the device
-    // restarts after the defaults, and the rest of the upload would go into
-    // its restart.
-    if (m_firmware)
-        m_firmware->stopPump();
     if (!requireDevice())
         return false;
     {
@@ -41,6 +36,11 @@ bool MainWindow::DafaultSet()
         }
         devicePassword = password.GetPassword();
     }
+    // A running upload ends now, and says where it stopped: the device
+    // restarts after the defaults, and the rest of the upload would go into
+    // its restart. Not before: Default cancelled sends nothing.
+    if (m_firmware)
+        m_firmware->stopPump();
 
     const exch::Outcome outcome = exch::restoreDefaults(*mainLink, currentIP, devicePassword);
     switch (outcome.status) {
@@ -95,9 +95,16 @@ bool MainWindow::IPchan()
         return false;
     }
     delete dialog;
-    if (!confirmChangeForAll(ip, currentDeviceLink()))
+    // Worked out once: a link that goes while the question is open must
+    // not turn into another one, or into the routing table's choice.
+    const int link = currentDeviceLink();
+    if (linkToSendBy(link) < 0) {
+        showLinkGone();
         return false;
-    return SendNewIP(ip);
+    }
+    if (!confirmChangeForAll(ip, link))
+        return false;
+    return SendNewIP(ip, link);
 }
 
 int MainWindow::currentDeviceLink() const
@@ -112,9 +119,39 @@ int MainWindow::currentDeviceLink() const
     for (const exch::DeviceRow &row : m_rows)
         if (!known && !row.empty() && row.ip == currentIP)
             known = &row;
+    // A link that has gone since the search (or is down) stays the
+    // device's link: the send finds out where that leaves the request.
     if (known)
-        return isBroadcastLink(known->link) ? known->link : 0;
+        return carriesNoBroadcast(known->link) ? 0 : known->link;
     return broadcastLinkToward(currentIP);
+}
+
+int MainWindow::linkToSendBy(int link) const
+{
+    if (link <= 0 || isBroadcastLink(link))
+        return link;
+    // The link is gone: pulled cable, unplugged adapter, or one made again
+    // under a new index. The device is still reached by a link whose
+    // network holds its address, if there is one; never by whatever the
+    // routing table picks, where other devices would take the address.
+    const int holding = broadcastLinkHolding(currentIP);
+    return holding > 0 ? holding : -1;
+}
+
+void MainWindow::showLinkGone()
+{
+    // Nothing was sent and nothing on the network changed: no search
+    // follows, and whatever runs (an upload, monitoring) goes on.
+    auto *box = findChild<MessageErr *>(QStringLiteral("notsent"), Qt::FindDirectChildrenOnly);
+    if (!box) {
+        box = new MessageErr(this, QStringLiteral("notsent"), true);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    box->ShowText(tr("The network link to Tarv device %1 is gone.\nThe new IP address was not sent.\n"
+                     "Please check connection and search again.")
+                      .arg(addressText(currentIP)),
+                  OutcomeTexts::failureColour());
+    box->show();
 }
 
 bool MainWindow::confirmChangeForAll(std::uint32_t ip, int link)
@@ -154,7 +191,16 @@ QByteArray MainWindow::developerRequest() const
 
 bool MainWindow::SendNewIP(std::uint32_t ip)
 {
-    const int link = currentDeviceLink();
+    return SendNewIP(ip, currentDeviceLink());
+}
+
+bool MainWindow::SendNewIP(std::uint32_t ip, int deviceLink)
+{
+    const int link = linkToSendBy(deviceLink);
+    if (link < 0) {
+        showLinkGone();
+        return false;
+    }
     // The next change dialog shows the new address as the old one; the
     // current device stays as it is until the search lists it again.
     IPtoBytes(ip, currentIPBytes);

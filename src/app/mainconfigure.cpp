@@ -14,7 +14,9 @@
 
 void MainWindow::Configure()
 {
-    stopAllTimers();
+    // A running upload goes on until the password is given: Configure
+    // cancelled sends nothing and ends no upload.
+    stopAllTimersButUpload();
     if (!requireDevice())
         return;
     {
@@ -24,6 +26,7 @@ void MainWindow::Configure()
             return;
         devicePassword = password.GetPassword();
     }
+    StopPacketTimers();
     ReadConfig();
 }
 

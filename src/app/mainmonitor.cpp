@@ -107,7 +107,7 @@ void MainWindow::ShowMonitor()
     refreshMisses = 0;
     refreshPasswordCheck = PasswordCheck::Unknown;
     replayStopped();
-    StopPacketTimers();
+    stopPacketTimersButUpload();
     stopTimer(refreshTimer);
     liveMonitoringStopped();
     if (!requireDevice())
@@ -121,6 +121,7 @@ void MainWindow::ShowMonitor()
             return;
         devicePassword = password.GetPassword();
     }
+    StopPacketTimers();
     backgroundPasswordCheck = PasswordCheck::Unknown;
 
     mainLink->setDestination(currentIP);

@@ -93,9 +93,15 @@ void MainWindow::restartTimer(int &id, int ms)
 
 void MainWindow::stopAllTimers()
 {
+    stopAllTimersButUpload();
+    StopPacketTimers();
+}
+
+void MainWindow::stopAllTimersButUpload()
+{
     for (int *id : {&pingTimer, &backgroundTimer, &replayTimer, &refreshTimer})
         stopTimer(*id);
-    StopPacketTimers();
+    stopPacketTimersButUpload();
     liveMonitoringStopped();
 }
 

@@ -132,12 +132,22 @@ private:
     // and sends the typed sequence when the user applies it (then true).
     bool openRecovery(const QByteArray &key);
     // False when the request could not be sent (the user is told why); the
-    // search follows either way.
+    // search follows either way, but for a device whose link is gone, where
+    // nothing was sent and nothing has changed.
     bool SendNewIP(std::uint32_t ip);
+    // The same by the device link worked out before (currentDeviceLink).
+    bool SendNewIP(std::uint32_t ip, int deviceLink);
     // The link (an interface index) the current device is reached by, out
     // of which the change of address goes; 0 when none is known (loopback,
-    // or no route to it), and it goes the ordinary way.
+    // or no route to it), and it goes the ordinary way. A listed device's
+    // link may have gone since the search.
     int currentDeviceLink() const;
+    // Where the request for that link goes now: the link itself while it
+    // can broadcast, else one whose network holds the device's address;
+    // -1 when the device's link is gone and none does.
+    int linkToSendBy(int link) const;
+    // Nothing was sent: the device's network link is gone.
+    void showLinkGone();
     void showAddressNotSent(const QString &reason);
     // True when the change of address may go out: at once with at most one
     // device listed on that link, else only when the user agrees that all
@@ -162,9 +172,12 @@ private:
     // -- end of configuration read --
     void firmwareTick();
     // StopPacketTimers, but a running firmware upload goes on: for the
-    // commands that have nothing to do with it (about box, change-address
-    // dialog until an address is sent).
+    // commands that have nothing to do with it (about box), and for the
+    // dialogs of those that end it, until the user has answered them.
     void stopPacketTimersButUpload();
+    // stopAllTimers, but a running firmware upload goes on: for a command
+    // whose dialog the user may still cancel before anything is sent.
+    void stopAllTimersButUpload();
 
     void loadSettings();
     void rereadSettings();

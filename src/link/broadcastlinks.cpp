@@ -67,3 +67,28 @@ int broadcastLinkToward(std::uint32_t address)
     }
     return 0;
 }
+
+int broadcastLinkHolding(std::uint32_t address)
+{
+    const int index = broadcastLinkToward(address);
+    if (index <= 0)
+        return 0;
+    const QHostAddress device(address);
+    const auto entries = QNetworkInterface::interfaceFromIndex(index).addressEntries();
+    for (const QNetworkAddressEntry &entry : entries)
+        if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol &&
+            device.isInSubnet(entry.ip(), entry.prefixLength()))
+            return index;
+    return 0;
+}
+
+bool carriesNoBroadcast(int interfaceIndex)
+{
+    if (interfaceIndex <= 0)
+        return true;
+    const QNetworkInterface link = QNetworkInterface::interfaceFromIndex(interfaceIndex);
+    if (!link.isValid() || !link.flags().testFlag(QNetworkInterface::IsUp))
+        return false;
+    return link.flags().testFlag(QNetworkInterface::IsLoopBack) ||
+           !link.flags().testFlag(QNetworkInterface::CanBroadcast);
+}

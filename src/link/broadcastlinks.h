@@ -21,3 +21,13 @@ bool isBroadcastLink(int interfaceIndex);
 // is one of broadcastLinks(); 0 when there is no route to the address or
 // the route leads elsewhere (loopback, for one).
 int broadcastLinkToward(std::uint32_t address);
+
+// The link the system routes `address` out of, when that is one of
+// broadcastLinks() and the address lies on that link's own network (no
+// gateway between): a broadcast sent there reaches the device. 0 otherwise.
+int broadcastLinkHolding(std::uint32_t address);
+
+// True when the interface with this index is there and up but can never
+// carry the broadcast (loopback, a point-to-point link): devices behind it
+// are reached the ordinary way. False for a link that has gone or is down.
+bool carriesNoBroadcast(int interfaceIndex);

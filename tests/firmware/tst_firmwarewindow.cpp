@@ -525,21 +525,46 @@ void TestFirmwareWindow::commandsDuringTheUpload_data()
     QTest::addColumn<bool>("stops");
     QTest::newRow("about box") << QStringLiteral("about") << false;
     QTest::newRow("change of address cancelled") << QStringLiteral("changeip") << false;
+    QTest::newRow("change of address, question declined") << QStringLiteral("question") << false;
     QTest::newRow("change of address sent") << QStringLiteral("newip") << true;
     QTest::newRow("StopL") << QStringLiteral("stopl") << true;
     QTest::newRow("defaults") << QStringLiteral("defaults") << true;
+    QTest::newRow("defaults, password cancelled") << QStringLiteral("defaults-cancel") << false;
+    QTest::newRow("configure") << QStringLiteral("configure") << true;
+    QTest::newRow("configure, password cancelled") << QStringLiteral("configure-cancel") << false;
+    QTest::newRow("monitor") << QStringLiteral("monitor") << true;
+    QTest::newRow("monitor, password cancelled") << QStringLiteral("monitor-cancel") << false;
 }
 
 // A command either leaves the upload alone, or ends it and says where:
-// never a progress dialog left standing over a pump that has stopped.
+// never a progress dialog left standing over a pump that has stopped. A
+// command the user cancels before it sent anything ends nothing.
 void TestFirmwareWindow::commandsDuringTheUpload()
 {
     QFETCH(QString, command);
     QFETCH(bool, stops);
+    const QString second = QStringLiteral("127.0.0.3");
+    if (command == QLatin1String("question")) {
+        // Two devices listed: the change of address asks before it sends.
+        m_emu = std::make_unique<EmulatorProcess>();
+        QVERIFY2(m_emu->start({Device, second}), qPrintable(m_emu->errorString()));
+    }
+    const QByteArray bytes = fwfixture::makeFile(5 * 1024);
     Answers a;
-    a.file = writeFile(QStringLiteral("fw.bin"), fwfixture::makeFile(5 * 1024));
+    a.file = writeFile(QStringLiteral("fw.bin"), bytes);
     MainWindow w;
-    connectTo(w);
+    if (command == QLatin1String("question")) {
+        w.Scan();
+        const MainWindowWidgets ui(w);
+        const int row = ui.cell(0, 1) == Device ? 0 : 1;
+        QCOMPARE(ui.cell(row, 1), Device);
+        QCOMPARE(ui.cell(1 - row, 1), second);
+        ui.MainTable->setCurrentCell(row, 1);
+        QCOMPARE(MainWindowTestAccess::currentIP(w), 0x7F000002u);
+        m_emu->clearRecord();
+    } else {
+        connectTo(w);
+    }
     // The device keeps silent at packet 2 for a while, so the pump waits there.
     QVERIFY(m_emu->command(QStringLiteral("hook 127.0.0.2 firmware 2,0,1 drop at=2 count=10"))
                 .startsWith(QLatin1String("ok")));
@@ -549,6 +574,9 @@ void TestFirmwareWindow::commandsDuringTheUpload()
     QTRY_VERIFY_WITH_TIMEOUT(m_emu->requests(2, 1, packet::FirmwarePort).size() >= 4, 5000);
     QVERIFY(upload->pumping());
 
+    // The command's own password dialog, answered by the Answerer.
+    a.passwordAsked = false;
+    a.passwordOk = !command.endsWith(QLatin1String("-cancel"));
     if (command == QLatin1String("about")) {
         w.TarvAb();
         auto *about = visibleWidget<QWidget>(QStringLiteral("about"));
@@ -561,19 +589,48 @@ void TestFirmwareWindow::commandsDuringTheUpload()
             QTimer::singleShot(300, d, &QDialog::reject);
         });
         QVERIFY(!w.IPchan());
+    } else if (command == QLatin1String("question")) {
+        whenShown<ChangeIP>(QStringLiteral("info"), [](ChangeIP *d) {
+            d->lineEditNewIP->setText(QStringLiteral("127.0.0.9"));
+            d->pushButtonN1->click();
+        });
+        a.versionYes = false; // the Answerer's "No", to the question about both devices
+        a.versionText.clear();
+        QVERIFY(!w.IPchan());
+        QVERIFY2(a.versionText.contains(QLatin1String("listed 2 Tarv devices")), qPrintable(a.versionText));
     } else if (command == QLatin1String("newip")) {
         MainWindowTestAccess::sendNewIP(w, 0x7F000002u);
-    } else if (command == QLatin1String("defaults")) {
-        QVERIFY(w.DafaultSet());
-        QVERIFY(visibleWidget<InfoMes2>(QStringLiteral("mse")));
+    } else if (command.startsWith(QLatin1String("defaults"))) {
+        QCOMPARE(w.DafaultSet(), stops);
+        if (stops)
+            QVERIFY(visibleWidget<InfoMes2>(QStringLiteral("mse")));
+    } else if (command.startsWith(QLatin1String("configure"))) {
+        w.Configure();
+        if (stops) {
+            auto *editor = visibleWidget<QWidget>(QStringLiteral("config"));
+            QVERIFY2(editor, "the editor opens");
+            editor->close();
+        }
+    } else if (command.startsWith(QLatin1String("monitor"))) {
+        w.ShowMonitor();
+        QCOMPARE(MainWindowTestAccess::monitorWindow(w) && MainWindowTestAccess::monitorWindow(w)->isVisible(), stops);
     } else {
         w.StopL();
     }
+    if (command.contains(QLatin1String("-")))
+        QVERIFY2(a.passwordAsked, "the command asked for the password");
 
+    // The login a command sends, when it sends one.
+    const quint16 loginPort = command.startsWith(QLatin1String("monitor")) ? packet::MonitorPort : packet::DevicePort;
     if (!stops) {
         QTRY_VERIFY_WITH_TIMEOUT(visibleWidget<InfoMes2>(QStringLiteral("imse")), 10000);
         QCOMPARE(stoppedText(), QString());
         QCOMPARE(mainErrorText(w), QString());
+        QVERIFY2(m_emu->requests(1, 1, loginPort).isEmpty(), "the command sent nothing");
+        QByteArray expected = bytes.mid(12);
+        expected.append(QByteArray(5 * 1024 - expected.size(), '\0'));
+        QVERIFY2(fwfixture::storedPayload(*m_emu, Device) == expected,
+                 "the device keeps the file's payload, byte for byte");
         return;
     }
     QVERIFY(!upload->pumping());
@@ -583,9 +640,10 @@ void TestFirmwareWindow::commandsDuringTheUpload()
     const int sent = m_emu->requests(2, 1, packet::FirmwarePort).size();
     QTest::qWait(400);
     QCOMPARE(m_emu->requests(2, 1, packet::FirmwarePort).size(), sent);
-    if (command == QLatin1String("defaults")) {
-        // The upload ended before the defaults' login went out.
-        const auto logins = m_emu->requests(1, 1, packet::DevicePort);
+    if (command == QLatin1String("defaults") || command == QLatin1String("configure") ||
+        command == QLatin1String("monitor")) {
+        // The upload ended before the command's login went out.
+        const auto logins = m_emu->requests(1, 1, loginPort);
         QVERIFY(!logins.isEmpty());
         QVERIFY(m_emu->requests(2, 1, packet::FirmwarePort).last().timeMs <= logins.first().timeMs);
     }

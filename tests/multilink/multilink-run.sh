@@ -30,6 +30,11 @@
 #   tca3   10.202.3.1/24    10.202.3.2/24, 10.202.3.3/24, c (10.202.3.2) and
 #                           10.202.3.9/24                 d (10.202.3.3), one emulator
 #
+# tca3 is a bridge over the veth tcav3: the test can remove it, as an
+# adapter is unplugged, and make it again under a new index, while the
+# veth to c and d stays (TARV_MULTILINK_REMOVABLE names both and the
+# address).
+#
 # The .9 addresses are there for the devices to move to: a device that takes
 # one can bind it and answer from it.
 #
@@ -49,8 +54,8 @@ if [ "${1:-}" = --layout ]; then
     shift 2
 fi
 case $layout in
-search) prefix=tml net=10.201 links="1 2 3 4" ;;
-change) prefix=tca net=10.202 links="1 2 3" ;;
+search) prefix=tml net=10.201 links="1 2 3 4" bridged= ;;
+change) prefix=tca net=10.202 links="1 2 3" bridged=3 ;;
 *) echo "multilink-run.sh: unknown layout $layout" >&2; exit 2 ;;
 esac
 [ $# -ge 2 ] || { echo "usage: multilink-run.sh [--layout search|change] TEST EMULATOR [ARGS...]" >&2; exit 2; }
@@ -86,7 +91,14 @@ if ! ip link add $prefix$first_link type veth peer name tmp$first_link 2>"$work/
     exit 1
 fi
 for n in $links; do
-    [ "$n" = "$first_link" ] || ip link add $prefix$n type veth peer name tmp$n
+    if [ "$n" = "$bridged" ]; then
+        ip link add ${prefix}v$n type veth peer name tmp$n
+        ip link add $prefix$n type bridge
+        ip link set ${prefix}v$n master $prefix$n
+        ip link set ${prefix}v$n up
+    elif [ "$n" != "$first_link" ]; then
+        ip link add $prefix$n type veth peer name tmp$n
+    fi
     ip addr add $net.$n.1/24 dev $prefix$n
     ip link set $prefix$n up
 done
@@ -176,6 +188,7 @@ change)
     start_device b 10.202.2.2 "" tmp2=10.202.2.2/24 tmp2=10.202.2.9/24
     start_device cd "10.202.3.2 10.202.3.3" "" tmp3=10.202.3.2/24 tmp3=10.202.3.3/24 tmp3=10.202.3.9/24
     TARV_MULTILINK_LINKS="tca1 tca2 tca3" \
+        TARV_MULTILINK_REMOVABLE="tca3 tcav3 10.202.3.1/24" \
         TARV_MULTILINK_DEVICES="10.202.1.2 10.202.2.2 10.202.3.2 10.202.3.3" \
         TARV_MULTILINK_RECORDS="$work/a.rec $work/b.rec $work/cd.rec" \
         "$test" "$@" || status=$?

@@ -18,6 +18,7 @@
 #include "link/addresstext.h"
 #include "multilinkenv.h"
 #include "support/dialogwatch.h"
+#include "support/iproute.h"
 #include "support/mainwindowaccess.h"
 #include "support/testfiles.h"
 
@@ -65,6 +66,40 @@ bool rescanPending(MainWindow &w)
 {
     return Access::link(w).packetTimerRunning(exch::PacketSlot::NewAddressRescan);
 }
+
+// The script's removable link: a bridge over a veth that stays. Removed as
+// an adapter is unplugged, and made again under a new index; whatever a
+// test removed is there again when it ends.
+struct RemovableLink
+{
+    QString name, port, address;
+
+    bool exists() const { return QNetworkInterface::interfaceFromName(name).isValid(); }
+    int index() const { return QNetworkInterface::interfaceFromName(name).index(); }
+    bool remove() const { return ipCommand({QStringLiteral("link"), QStringLiteral("del"), name}); }
+    bool create() const
+    {
+        return ipCommand({QStringLiteral("link"), QStringLiteral("add"), name, QStringLiteral("type"),
+                          QStringLiteral("bridge")}) &&
+               ipCommand({QStringLiteral("link"), QStringLiteral("set"), port, QStringLiteral("master"), name}) &&
+               ipCommand({QStringLiteral("addr"), QStringLiteral("add"), address, QStringLiteral("dev"), name}) &&
+               ipCommand({QStringLiteral("link"), QStringLiteral("set"), name, QStringLiteral("up")});
+    }
+    bool running() const
+    {
+        return QNetworkInterface::interfaceFromName(name).flags().testFlag(QNetworkInterface::IsRunning);
+    }
+};
+
+struct LinkBack
+{
+    const RemovableLink &link;
+    ~LinkBack()
+    {
+        if (!link.exists())
+            link.create();
+    }
+};
 } // namespace
 
 class TestChangeAddress : public QObject
@@ -78,6 +113,9 @@ private slots:
     void chosenDeviceMovesAlone();
     void typedDeviceGoesByItsRoute();
     void twoDevicesOnTheLinkAreAskedForAndBothMove();
+    void goneLinkSendsNothing_data();
+    void goneLinkSendsNothing();
+    void linkMadeAgainCarriesTheRequest();
     void requestThatCannotLeaveIsReported();
 
 private:
@@ -91,6 +129,7 @@ private:
     QString placeOf(int device, const QString &start) const;
 
     QStringList m_records;
+    RemovableLink m_removable;
     QTemporaryDir m_dir;
     UnexpectedDialogGuard dialogGuard;
 };
@@ -99,10 +138,12 @@ void TestChangeAddress::initTestCase()
 {
     const QStringList links = multilink::fromEnvironment("TARV_MULTILINK_LINKS");
     m_records = multilink::fromEnvironment("TARV_MULTILINK_RECORDS");
-    QVERIFY2(links.size() == 3 && m_records.size() == 3,
+    const QStringList removable = multilink::fromEnvironment("TARV_MULTILINK_REMOVABLE");
+    QVERIFY2(links.size() == 3 && m_records.size() == 3 && removable.size() == 3,
              "run through tests/multilink/multilink-run.sh --layout change");
+    m_removable = RemovableLink{removable.at(0), removable.at(1), removable.at(2)};
     // Only the script's links and loopback: no broadcast can leave the machine.
-    const QString foreign = multilink::foreignLink(links);
+    const QString foreign = multilink::foreignLink(links + QStringList{m_removable.port});
     QVERIFY2(foreign.isEmpty(), qPrintable(QStringLiteral("link %1 is not the test's").arg(foreign)));
     QVERIFY(m_dir.isValid());
 }
@@ -244,6 +285,99 @@ void TestChangeAddress::twoDevicesOnTheLinkAreAskedForAndBothMove()
     const QString target = otherPlace(ui.cell(row, 1));
 
     const QList<int> before = changeCounts();
+    answerChangeWith(target);
+    QString question;
+    whenShown<InfoMessage>(QStringLiteral("infomess"), [&](InfoMessage *q) {
+        question = q->textLabel6->text();
+        q->pushButtonInf1->click();
+    });
+    QVERIFY(w.IPchan());
+    QVERIFY2(question.contains(QLatin1String("listed 2 Tarv devices")), qPrintable(question));
+    QTRY_VERIFY_WITH_TIMEOUT(listed(ui).count(target) == 2, 20000);
+    verifyHeard(before, 2, target, 2);
+    verifyNoneHeard(before, 2);
+}
+
+void TestChangeAddress::goneLinkSendsNothing_data()
+{
+    QTest::addColumn<bool>("duringQuestion");
+    QTest::newRow("link removed before the question") << false;
+    QTest::newRow("link removed during the question") << true;
+}
+
+void TestChangeAddress::goneLinkSendsNothing()
+{
+    // The chosen devices' link goes after the search. The routing table's
+    // way would take the request to the device behind tca1: it goes
+    // nowhere, and the user is told.
+    QFETCH(bool, duringQuestion);
+    const RouteGuard guard(DefaultViaFirstLink);
+    QVERIFY2(guard.added, "ip route add failed");
+    MainWindow w;
+    const MainWindowWidgets ui(w);
+    w.show();
+    w.Scan();
+    QCOMPARE(listed(ui).size(), 4);
+    const int row = rowOnNet(ui, QStringLiteral("10.202.3"));
+    QVERIFY(row >= 0);
+    ui.MainTable->setCurrentCell(row, 1);
+    const QString device = ui.cell(row, 1);
+    const QByteArray oldAddress = Access::currentIPBytes(w);
+
+    const QList<int> before = changeCounts();
+    const LinkBack back{m_removable};
+    if (!duringQuestion)
+        QVERIFY(m_removable.remove());
+    answerChangeWith(otherPlace(device));
+    bool asked = false;
+    bool removed = false;
+    if (duringQuestion)
+        whenShown<InfoMessage>(QStringLiteral("infomess"), [&](InfoMessage *q) {
+            asked = true;
+            removed = m_removable.remove();
+            q->pushButtonInf1->click();
+        });
+    QVERIFY2(!w.IPchan(), "nothing was sent");
+    // Once gone before the question, there is nothing to ask about.
+    QCOMPARE(asked, duringQuestion);
+    QCOMPARE(removed, duringQuestion);
+    auto *box = visibleWidget<MessageErr>(QStringLiteral("notsent"));
+    QVERIFY2(box, "the gone link is reported");
+    QCOMPARE(box->textLabelMeEr->text(), QStringLiteral("The network link to Tarv device %1 is gone.\n"
+                                                        "The new IP address was not sent.\n"
+                                                        "Please check connection and search again.")
+                                             .arg(device));
+    QVERIFY2(!rescanPending(w), "nothing changed: no search follows");
+    QCOMPARE(Access::currentIPBytes(w), oldAddress);
+    QTest::qWait(300);
+    verifyNoneHeard(before, -1);
+}
+
+void TestChangeAddress::linkMadeAgainCarriesTheRequest()
+{
+    // The link of the two devices behind tca3 is made again under a new
+    // index after the search: the request goes out of the new one, which
+    // holds their network, and only they move.
+    const RouteGuard guard(DefaultViaFirstLink);
+    QVERIFY2(guard.added, "ip route add failed");
+    MainWindow w;
+    const MainWindowWidgets ui(w);
+    w.show();
+    w.Scan();
+    QCOMPARE(listed(ui).size(), 4);
+    const int row = rowOnNet(ui, QStringLiteral("10.202.3"));
+    QVERIFY(row >= 0);
+    ui.MainTable->setCurrentCell(row, 1);
+    const QString target = otherPlace(ui.cell(row, 1));
+
+    const QList<int> before = changeCounts();
+    const LinkBack back{m_removable};
+    const int oldIndex = m_removable.index();
+    QVERIFY(m_removable.remove());
+    QVERIFY(m_removable.create());
+    QVERIFY(m_removable.index() != oldIndex);
+    QTRY_VERIFY_WITH_TIMEOUT(m_removable.running(), 5000);
+
     answerChangeWith(target);
     QString question;
     whenShown<InfoMessage>(QStringLiteral("infomess"), [&](InfoMessage *q) {

@@ -2,9 +2,14 @@
 
 #include <QProcess>
 
-bool ipRoute(const QStringList &arguments)
+bool ipCommand(const QStringList &arguments)
 {
     QProcess ip;
-    ip.start(QStringLiteral("ip"), QStringList{QStringLiteral("route")} + arguments);
+    ip.start(QStringLiteral("ip"), arguments);
     return ip.waitForFinished(5000) && ip.exitStatus() == QProcess::NormalExit && ip.exitCode() == 0;
+}
+
+bool ipRoute(const QStringList &arguments)
+{
+    return ipCommand(QStringList{QStringLiteral("route")} + arguments);
 }
