@@ -63,6 +63,8 @@ private slots:
     void cleanup();
     void monitorLogin_data();
     void monitorLogin();
+    void answeredWithoutAChallenge_data();
+    void answeredWithoutAChallenge();
     void samplesMove();
     void nothingGoesToNoDevice();
 
@@ -164,9 +166,6 @@ void TestMonitorOps::monitorLogin_data()
     QTest::newRow("refresh: silent after the challenge, 3 misses")
         << int(Refresh) << QStringList{response + QStringLiteral("drop")} << admin << 3 << int(Clean)
         << int(Status::NoReply) << 1 << QList<bool>{true} << 890 << 1150;
-    QTest::newRow("refresh: only a record in place of the challenge")
-        << int(Refresh) << QStringList{login + QStringLiteral("replace 1,0,6,1,2,3")} << admin << 0 << int(Clean)
-        << int(Status::NoReply) << 0 << quiet << 390 << 600;
     // Each login reads by its own rule, whatever the link was left in.
     QTest::newRow("refresh: silent, the link left strict")
         << int(Refresh) << QStringList{login + QStringLiteral("drop")} << admin << 0 << int(Strict)
@@ -244,6 +243,69 @@ void TestMonitorOps::monitorLogin()
         QVERIFY(fixture::zeroFrom(sent.at(0).bytes, 19));
     }
     QCOMPARE(m_emu->record().size(), 1 + responses);
+}
+
+void TestMonitorOps::answeredWithoutAChallenge_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("minMs");
+
+    const QString login = QStringLiteral("hook 127.0.0.2 monitor 1,0,1 ");
+    const struct
+    {
+        Kind kind;
+        const char *name;
+        int waits; // the login's reads, all of them
+    } kinds[] = {{Show, "show", 1390}, {Refresh, "refresh", 390}, {Background, "background", 1390}};
+    for (const auto &k : kinds) {
+        QTest::addRow("%s: a record", k.name)
+            << int(k.kind) << QStringList{login + QStringLiteral("replace 1,0,6,1,2,3")} << int(Status::Done)
+            << k.waits;
+        QTest::addRow("%s: a record cut short", k.name)
+            << int(k.kind)
+            << QStringList{login + QStringLiteral("replace 1,0,6,1,2,3"), login + QStringLiteral("length 100")}
+            << int(Status::NoReply) << k.waits;
+        QTest::addRow("%s: a refusal", k.name) << int(k.kind) << QStringList{login + QStringLiteral("replace 1,0,4")}
+                                               << int(Status::WrongPassword) << k.waits;
+        QTest::addRow("%s: a log page", k.name)
+            << int(k.kind) << QStringList{login + QStringLiteral("replace 2,0,12,1,0,0,3,232")} << int(Status::Refused)
+            << k.waits;
+    }
+}
+
+// A monitor login answered by a verdict or a log page and by nothing else:
+// passed over while its reads wait (the challenge would win), then acted on
+// as the device's first answer, never reported as silence. No digest goes
+// out, and the login's own challenge may still come late.
+void TestMonitorOps::answeredWithoutAChallenge()
+{
+    QFETCH(int, kind);
+    QFETCH(QStringList, setup);
+    QFETCH(int, status);
+    QFETCH(int, minMs);
+    for (const QString &line : setup)
+        QVERIFY2(m_emu->command(line).startsWith(QLatin1String("ok")), qPrintable(line));
+
+    DeviceLink link;
+    link.setDestination(fixture::Device);
+    QSignalSpy gaveUp(&link, &DeviceLink::gaveUp);
+    QElapsedTimer t;
+    t.start();
+    const exch::Outcome o = run(Kind(kind), link, QStringLiteral("admin"), 0);
+    const qint64 took = t.elapsed();
+
+    QCOMPARE(int(o.status), status);
+    QVERIFY2(!gaveUps(gaveUp).contains(true), "a device that answers is not reported silent");
+    QVERIFY2(took >= minMs, qPrintable(QStringLiteral("passed over for %1 ms only").arg(took)));
+    QVERIFY2(link.lateAnswersDue(packet::MonitorPort), "the login's own challenge may still come");
+    if (o.status == Status::Done)
+        QCOMPARE(o.data.mid(0, 3), QByteArray("\x01\x02\x03", 3));
+    if (o.status == Status::NoReply)
+        QCOMPARE(o.data.size(), 100);
+    QCOMPARE(m_emu->requests(1, 3, packet::MonitorPort).size(), 0);
+    QCOMPARE(m_emu->status(fixture::deviceText()).value(QStringLiteral("errorLogCount")).toInt(), 0);
 }
 
 void TestMonitorOps::samplesMove()
