@@ -302,8 +302,8 @@ void TestLogOps::answeredWithoutAChallenge_data()
         QTest::addRow("%s: the log's first page of 30 entries", who)
             << editor << pageHex(30, 21) << int(Status::Done) << 30;
         QTest::addRow("%s: a refusal", who) << editor << QStringLiteral("1,0,4") << int(Status::Refused) << 0;
-        QTest::addRow("%s: a monitor record", who) << editor << QStringLiteral("1,0,6,1,2,3") << int(Status::Refused)
-                                                   << 0;
+        QTest::addRow("%s: a monitor record", who)
+            << editor << QStringLiteral("1,0,6,1,2,3") << int(Status::Refused) << 0;
         QTest::addRow("%s: the other log's page", who)
             << editor << QStringLiteral("2,0,11,1,0,0,3,232") << int(Status::Refused) << 0;
     }
