@@ -31,12 +31,12 @@ enum Kind
     Background
 };
 
-// What the exchange before the login left in the link.
-enum Left
+// The rule of an exchange whose scope holds the link around the login.
+enum Around
 {
     Clean,
-    Strict,  // a probe or an on-line check
-    GivenUp, // a failed strict read: tolerant, missCount past the limit
+    Strict,  // strict reads
+    GivenUp, // after a failed strict read: tolerant, missCount past the limit
 };
 
 exch::Outcome run(Kind kind, DeviceLink &link, const QString &password, int refreshMisses)
@@ -96,7 +96,7 @@ void TestMonitorOps::monitorLogin_data()
     QTest::addColumn<QStringList>("setup");
     QTest::addColumn<QString>("password");
     QTest::addColumn<int>("refreshMisses");
-    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("around");
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("responses");
     QTest::addColumn<QList<bool>>("expectedGaveUps");
@@ -166,19 +166,19 @@ void TestMonitorOps::monitorLogin_data()
     QTest::newRow("refresh: silent after the challenge, 3 misses")
         << int(Refresh) << QStringList{response + QStringLiteral("drop")} << admin << 3 << int(Clean)
         << int(Status::NoReply) << 1 << QList<bool>{true} << 890 << 1150;
-    // Each login reads by its own rule, whatever the link was left in.
-    QTest::newRow("refresh: silent, the link left strict")
+    // Each login reads by its own rule, whatever rule holds the link around it.
+    QTest::newRow("refresh: silent, inside a strict rule")
         << int(Refresh) << QStringList{login + QStringLiteral("drop")} << admin << 0 << int(Strict)
         << int(Status::NoReply) << 0 << quiet << 390 << 600;
-    QTest::newRow("refresh: silent, the link left given up")
+    QTest::newRow("refresh: silent, inside a rule that gave up")
         << int(Refresh) << QStringList{login + QStringLiteral("drop")} << admin << 0 << int(GivenUp)
         << int(Status::NoReply) << 0 << quiet << 390 << 600;
     QTest::newRow("background: silent") << int(Background) << QStringList{login + QStringLiteral("drop")} << admin << 0
                                         << int(Clean) << int(Status::NoReply) << 0 << QList<bool>{true} << 1390 << 1700;
-    QTest::newRow("background: silent after the challenge, the link left strict")
+    QTest::newRow("background: silent after the challenge, inside a strict rule")
         << int(Background) << QStringList{response + QStringLiteral("drop")} << admin << 0 << int(Strict)
         << int(Status::NoReply) << 1 << QList<bool>{true} << 1690 << 2000;
-    QTest::newRow("background: a late challenge, the link left strict")
+    QTest::newRow("background: a late challenge, inside a strict rule")
         << int(Background) << QStringList{login + QStringLiteral("delay 600")} << admin << 0 << int(Strict)
         << int(Status::Done) << 1 << quiet << 590 << 1000;
 }
@@ -189,7 +189,7 @@ void TestMonitorOps::monitorLogin()
     QFETCH(QStringList, setup);
     QFETCH(QString, password);
     QFETCH(int, refreshMisses);
-    QFETCH(int, left);
+    QFETCH(int, around);
     QFETCH(int, status);
     QFETCH(int, responses);
     QFETCH(QList<bool>, expectedGaveUps);
@@ -206,10 +206,10 @@ void TestMonitorOps::monitorLogin()
     link.setSendLength(packet::FirmwarePacketLength);
     // The rule an exchange around the login holds (none reaches the login
     // from an exchange before it: each one's rule ends with its scope).
-    DeviceLink::Scope around(link);
-    if (left != Clean)
-        around.beStrict();
-    if (left == GivenUp)
+    DeviceLink::Scope outer(link);
+    if (around != Clean)
+        outer.beStrict();
+    if (around == GivenUp)
         link.ReceivePacket(nullptr, false);
     const bool strictAround = link.strict();
     QSignalSpy gaveUp(&link, &DeviceLink::gaveUp);
@@ -221,7 +221,7 @@ void TestMonitorOps::monitorLogin()
     QCOMPARE(int(o.status), status);
     QCOMPARE(gaveUps(gaveUp), expectedGaveUps);
     QVERIFY2(took >= minMs && took < maxMs, qPrintable(QStringLiteral("the login took %1 ms").arg(took)));
-    QVERIFY2(link.strict() == strictAround, "no login leaves its strict retry to the next exchange");
+    QVERIFY2(link.strict() == strictAround, "no login leaves its strict retry to the rule around it");
     if (o.status == Status::Done) {
         QCOMPARE(o.data.size(), packet::ImageSize);
         QCOMPARE(o.data.mid(5, 6), Serial);
