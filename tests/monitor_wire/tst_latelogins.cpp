@@ -7,6 +7,7 @@
 // (tests/netns-run.sh).
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "config/tconf.h"
 #include "dialogs/log.h"
@@ -118,6 +119,17 @@ void TestLateLogins::userLoginAfterLateAnswers()
     }
     QTest::qWait(afterMs);
 
+    // A login that waits out late answers to its own port keeps the window
+    // going meanwhile (its timers run) under a wait cursor; one on another
+    // port does not wait.
+    const bool waits = afterProbe ? (which == ConfigureCommand || which == DefaultsCommand) : which == MonitorCommand;
+    int waitTicks = 0;
+    QTimer look;
+    connect(&look, &QTimer::timeout, [&waitTicks] {
+        if (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor)
+            ++waitTicks;
+    });
+    look.start(20);
     const int samples = deviceCount(emu, "monitorSamples");
     switch (Command(which)) {
     case MonitorCommand:
@@ -145,6 +157,10 @@ void TestLateLogins::userLoginAfterLateAnswers()
         QCOMPARE(errorText(m->errorDialog()), QString());
         break;
     }
+    look.stop();
+    QVERIFY2(waits ? waitTicks > 10 : waitTicks == 0,
+             qPrintable(QStringLiteral("%1 ticks under the wait cursor").arg(waitTicks)));
+    QVERIFY(!QApplication::overrideCursor());
     QVERIFY(mainErrorText(w) != wrongPasswordText());
     QVERIFY(!Access::devicePassword(w).isEmpty() || Command(which) == LogCommand);
     QCOMPARE(deviceCount(emu, "errorLogCount"), 0);
