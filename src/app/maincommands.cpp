@@ -8,6 +8,7 @@
 
 #include "app/busyguard.h"
 #include "app/firmwareupload.h"
+#include "app/latewait.h"
 #include "app/mainwindow.h"
 #include "dialogs/changeip.h"
 #include "dialogs/debsettings.h"
@@ -42,6 +43,7 @@ bool MainWindow::DafaultSet()
     if (m_firmware)
         m_firmware->stopPump();
 
+    waitOutLateAnswers(this, *mainLink, packet::DevicePort);
     const exch::Outcome outcome = exch::restoreDefaults(*mainLink, currentIP, devicePassword);
     switch (outcome.status) {
     case exch::Status::Done: {

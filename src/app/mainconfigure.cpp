@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/busyguard.h"
+#include "app/latewait.h"
 #include "app/mainwindow.h"
 #include "config/tconf.h"
 #include "dialogs/password.h"
@@ -35,6 +36,7 @@ bool MainWindow::ReadConfig()
     // The current device, wherever the last exchange pointed the link (a
     // change of address leaves it on the broadcast address).
     mainLink->setDestination(currentIP);
+    waitOutLateAnswers(this, *mainLink, packet::DevicePort);
     const exch::ConfigRead read = exch::readConfig(*mainLink, devicePassword);
     // Pending: something unrelated came first; the slot's ticks take the answer.
     if (read.pending)

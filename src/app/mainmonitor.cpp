@@ -6,12 +6,14 @@
 #include <cstring>
 
 #include "app/busyguard.h"
+#include "app/latewait.h"
 #include "app/mainwindow.h"
 #include "dialogs/messageerr.h"
 #include "dialogs/outcometexts.h"
 #include "dialogs/password.h"
 #include "exchange/monitorops.h"
 #include "link/addresstext.h"
+#include "link/devicepacket.h"
 #include "link/settingsrecord.h"
 #include "monitor/core/monitorlog.h"
 #include "monitor/core/monitorrecord.h"
@@ -125,6 +127,7 @@ void MainWindow::ShowMonitor()
     backgroundPasswordCheck = PasswordCheck::Unknown;
 
     mainLink->setDestination(currentIP);
+    waitOutLateAnswers(this, *mainLink, packet::MonitorPort);
     const exch::Outcome outcome = exch::monitorFirstRecord(*mainLink, devicePassword);
     switch (outcome.status) {
     case exch::Status::Done:

@@ -53,7 +53,7 @@ bool plainReads(DeviceLink &link, const StepPlan &plan, QByteArray *reply)
         if (link.readDatagram(reply))
             return true;
     }
-    return false;
+    return link.takePassedOver(reply);
 }
 
 // One step: the request, its waits and its reads.
@@ -73,7 +73,7 @@ bool runStep(DeviceLink::Scope &scope, const StepPlan &plan, std::uint16_t port,
     if (plan.plain)
         return plainReads(link, plan, reply);
     if (plan.retries == 0)
-        return link.ReceivePacket(reply, false);
+        return link.receiveLast(reply, false);
     return link.receiveOrRetry(reply, false, plan.retryWait, plan.retryReport);
 }
 } // namespace
@@ -90,8 +90,10 @@ ChallengeStep askChallenge(DeviceLink::Scope &scope, const LoginPlan &plan)
     QByteArray reply;
     StepPlan first = plan.challengeStep;
     first.discardFirst = false;
-    if (!runStep(scope, first, plan.port, packet::makeRequest(plan.request, plan.length), &reply))
+    if (!runStep(scope, first, plan.port, packet::makeRequest(plan.request, plan.length), &reply)) {
+        link.expectLateAnswers(LateAnswerMs);
         return {ChallengeStep::Silent, {}, {}};
+    }
     const ChallengeStep step = classifyChallenge(reply, plan.challenge);
     if (step.kind == ChallengeStep::Challenge)
         scope.skipRepeatsOf(reply);
@@ -102,7 +104,10 @@ bool sendDigest(DeviceLink::Scope &scope, const LoginPlan &plan, const QByteArra
 {
     scope.link().setSendLength(plan.length);
     scope.awaitStep(LoginStep::Verdict);
-    return runStep(scope, plan.verdictStep, plan.port, request, reply);
+    if (runStep(scope, plan.verdictStep, plan.port, request, reply))
+        return true;
+    scope.link().expectLateAnswers(LateAnswerMs);
+    return false;
 }
 
 Outcome loginVerdict(const QByteArray &reply)

@@ -72,24 +72,23 @@ struct LoginPlan
 // waits) and reads by the challenge step's plan; only a real challenge goes
 // on, and later copies of it are dropped until the scope closes. Refuses
 // (Other, nothing sent) when the destination is no single device. While it
-// reads, verdicts and log pages (answers of an earlier login) are passed over.
+// reads, verdicts and log pages (answers of an earlier login) are passed over,
+// so that the challenge wins when it comes; when the step's reads end with
+// only such answers, the first of them is the step's answer (Other), not
+// silence: the device is there.
 //
 // sendDigest sends the request built on the challenge and reads the answer
 // by the verdict step's plan, passing over challenges (a copy, or an answer
 // to an earlier request). False when nothing came.
+//
+// A step whose own answer did not come in time tells the link that it may
+// still come late (DeviceLink::expectLateAnswers).
 ChallengeStep askChallenge(DeviceLink::Scope &scope, const LoginPlan &plan);
 bool sendDigest(DeviceLink::Scope &scope, const LoginPlan &plan, const QByteArray &request, QByteArray *reply);
 
 // Sorts the answer to a LoginRequest (expected LoginChallenge) or to a
 // LogRequest (expected LogChallenge).
 ChallengeStep classifyChallenge(const QByteArray &reply, packet::Header expected);
-
-// classifyChallenge; when the reply is a challenge, the link also drops any
-// later copy of that datagram until the next exchange begins. A device that
-// sent its challenge twice would otherwise have the copy taken for its
-// answer to the digest: defaults restored but reported as refused, a
-// firmware login taken as accepted before the device said so.
-ChallengeStep takeChallenge(DeviceLink &link, const QByteArray &reply, packet::Header expected);
 
 // Maps a step that is not a challenge to the outcome of the exchange it ends.
 Outcome outcomeOf(const ChallengeStep &step);

@@ -72,8 +72,11 @@ Outcome probeDevice(DeviceLink &link, std::uint32_t address)
     link.SendPacket(packet::makeRequest(packet::LoginRequest, packet::MainLength), packet::DevicePort);
     scope.beStrict();
     QByteArray reply;
-    if (!link.receiveOrRetry(&reply, false, 500, true))
+    if (!link.receiveOrRetry(&reply, false, 500, true)) {
+        // Its challenge, come late, must not answer the next login on the port.
+        link.expectLateAnswers(LateAnswerMs);
         return {Status::NoReply, {}};
+    }
     // The probe asks whether a device answers logins there, by the one
     // challenge rule: a challenge cut short is no challenge.
     const ChallengeStep step = classifyChallenge(reply, packet::LoginChallenge);

@@ -18,9 +18,9 @@ namespace exch
 {
 // The on-line check of a typed address: an InfoRequest of 1203 bytes, a
 // wait of up to 500 ms and one read, which counts no miss and reports
-// nothing; it leaves the link in strict mode for its next read. Done with
-// the DeviceInfo (whole) when the address answered with one; Refused with
-// any other datagram of it; NoReply.
+// nothing; the exchange after it reads by its own rule. Done with the
+// DeviceInfo (whole) when the address answered with one; Refused with any
+// other datagram of it; NoReply.
 Outcome checkOnline(DeviceLink &link, std::uint32_t address);
 
 // The probe of a typed address (CheckDevice): a LoginRequest, a wait of up
@@ -28,7 +28,8 @@ Outcome checkOnline(DeviceLink &link, std::uint32_t address);
 // wait of up to 500 ms and a read with report. Done with the 16-byte
 // challenge after a LoginChallenge that holds it whole; Refused after any
 // other answer (a DeviceBlocked, or a LoginChallenge cut short, included);
-// NoReply. The challenge is never answered.
+// NoReply, and the challenge may still come late (the link expects it). The
+// challenge is never answered.
 Outcome probeDevice(DeviceLink &link, std::uint32_t address);
 
 // Restoring the factory defaults: the login up to the challenge, then the

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 
 #include "link/addresstext.h"
 #include "link/devicepacket.h"
@@ -36,6 +37,11 @@ enum class ReceiveMode
 };
 constexpr std::uint16_t MissLimit = 50;
 
+// How long after a login that got no answer in time the answer may still
+// come (past the longest delay seen from devices on a busy link). A login
+// that ends without its answer tells the link so (expectLateAnswers).
+constexpr int LateAnswerMs = 2000;
+
 // The step of a login that the exchange is at. An answer that belongs to
 // another step (a verdict of an earlier login while a challenge is awaited,
 // a challenge after the digest went) cannot answer this one: the reads pass
@@ -51,6 +57,10 @@ enum class LoginStep
 // What one window needs to talk to one device: the socket, where datagrams
 // go, how long they are, the reads with their waits and the no-reply rule,
 // the miss count and the packet timers.
+//
+// A read takes only what the destination sent from the port the link's last
+// request went to: the answer to a request sent to another port of the
+// device (another exchange's, maybe late) is no answer to this one.
 //
 // The link never shows anything. When the no-reply rule gives up it stops
 // its own packet timers and emits gaveUp(report); the window stops its other
@@ -123,6 +133,7 @@ public:
         std::uint16_t m_missCount;
         QByteArray m_repeat;
         exch::LoginStep m_step;
+        QByteArray m_passedOver;
     };
 
     // The rule of the exchange that holds the link now (outside every scope:
@@ -137,11 +148,16 @@ public:
     void keepLateReply(const QByteArray &reply);
     void clearLastReply();
 
-    // Until ms from now, answers to a request of this link that got none in
-    // time may still come. A timer's exchange that would ask again starts
-    // only after that: its answer could not be told from theirs.
+    // Until ms from now, answers to the link's last request (to its port),
+    // which got none in time, may still come. An exchange that would ask that
+    // port again starts only after that: its answer could not be told from
+    // theirs (a stale challenge makes a digest the device refuses).
     void expectLateAnswers(int ms);
+    // Late answers may still come on any port, or on the given one.
     bool lateAnswersDue() const;
+    bool lateAnswersDue(std::uint16_t port) const;
+    // How long until no late answer from that port is due any more (0: none is).
+    int lateAnswersLeftMs(std::uint16_t port) const;
 
     // Sends the first sendLength bytes of request (zero-padded) to the
     // destination. Returns the bytes sent, or -1 when the send failed; a
@@ -183,9 +199,23 @@ public:
     // timers stopped, tolerant mode, gaveUp(report) emitted).
     bool ReceivePacket(QByteArray *out, bool report);
 
+    // ReceivePacket as the last read of a login step: when it finds nothing
+    // but the step's reads passed over an answer to another step (see
+    // takePassedOver), that answer is the reply and the no-reply rule does
+    // not apply: the device is there and answering.
+    bool receiveLast(QByteArray *out, bool report);
+
     // ReceivePacket; when it found nothing: strict mode, a wait of
-    // retryWait ms and one more read. The retry every exchange makes.
+    // retryWait ms and receiveLast. The retry every exchange makes.
     bool receiveOrRetry(QByteArray *out, bool firstReport, int retryWait, bool retryReport);
+
+    // While a challenge is awaited, the reads pass over verdicts and log
+    // pages (answers to an earlier login) so that the challenge wins when it
+    // comes; the first of them is kept. Once the step's reads have found
+    // nothing else, this hands it over (false when there is none): the
+    // exchange acts on it as on a first answer that is no challenge. The
+    // step's own answer has not come and may still: the link expects it late.
+    bool takePassedOver(QByteArray *out);
 
     // One whole datagram from the destination, if one is waiting, without
     // the no-reply rule: missCount, the mode and lastReply stay as they are.
@@ -223,11 +253,21 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    enum class Skip
+    {
+        None,      // a reply
+        Scrap,     // shorter than a frame header, or a copy of an answer taken
+        OtherStep, // an answer to another step of a login
+    };
     QByteArray padded(const QByteArray &request) const;
     // The read rule, besides the socket's sender check: a datagram shorter
     // than a frame header is no reply, nor is a copy of an answer taken, nor
     // an answer to another step of a login.
-    bool isNoReply(const char *data, qint64 size) const;
+    Skip skipOf(const char *data, qint64 size) const;
+    // Keeps the first answer to another step that a challenge step passes over.
+    void notePassedOver(const char *data, qint64 size);
+    bool receive(QByteArray *out, bool report, bool last);
+    void noteRequestPort(std::uint16_t port) { m_replyPort = port; }
 
     DeviceSocket *m_socket = nullptr;
     std::uint32_t m_destination = 0;
@@ -237,9 +277,13 @@ private:
     std::uint16_t m_missCount = 0;
     QByteArray m_repeat;
     exch::LoginStep m_step = exch::LoginStep::None;
+    QByteArray m_passedOver;
+    // The port of the last request: answers count only from there.
+    std::uint16_t m_replyPort = 0;
     QByteArray m_readBuffer;
     QByteArray m_lastReply;
     int m_lastInterface = 0;
-    qint64 m_lateAnswersUntil = 0; // QDeadlineTimer's clock, ms; 0: none due
+    // Per port of the request that went unanswered: until when (QDeadlineTimer's clock, ms).
+    std::map<std::uint16_t, qint64> m_lateAnswersUntil;
     std::array<int, exch::PacketSlotCount> m_packetTimers{};
 };

@@ -55,26 +55,33 @@ LogDownload downloadLog(DeviceLink &link, const QString &password, DeviceLog log
     const int length = link.sendLength();
     DeviceLink::Scope scope(link);
     const LoginPlan plan = logPlan(link, waits);
-    // A page is asked for, and shown, only behind a real challenge.
+    // A page is asked for only behind a real challenge.
     const ChallengeStep step = askChallenge(scope, plan);
     if (step.kind == ChallengeStep::Silent) {
         d.outcome = {Status::NoReply, {}};
         return d;
     }
-    if (step.kind != ChallengeStep::Challenge) {
+    const auto sub = static_cast<std::uint8_t>(log);
+    const packet::Header firstHeader{packet::LogRequest.type, sub};
+    const bool challenged = step.kind == ChallengeStep::Challenge;
+    // A device that sends the log's first page at once, before any digest,
+    // has answered: the page is shown.
+    if (!challenged && !packet::isMessage(step.reply, firstHeader)) {
         const Outcome o = outcomeOf(step);
         d.outcome = o.status == Status::Blocked ? o : Outcome{Status::Refused, step.reply};
         return d;
     }
 
-    const auto sub = static_cast<std::uint8_t>(log);
-    QByteArray request = requestWithDigest({packet::LogRequest.type, sub}, length, step.bytes, password);
-    QByteArray reply;
-    if (!sendDigest(scope, plan, request, &reply)) {
-        d.outcome = {Status::NoReply, {}};
-        return d;
+    QByteArray request;
+    QByteArray reply = step.reply;
+    if (challenged) {
+        request = requestWithDigest(firstHeader, length, step.bytes, password);
+        if (!sendDigest(scope, plan, request, &reply)) {
+            d.outcome = {Status::NoReply, {}};
+            return d;
+        }
     }
-    if (!packet::isMessage(reply, {packet::LogRequest.type, sub})) {
+    if (!packet::isMessage(reply, firstHeader)) {
         d.outcome = loginVerdict(reply);
         return d;
     }
@@ -87,7 +94,10 @@ LogDownload downloadLog(DeviceLink &link, const QString &password, DeviceLog log
     d.firstPage = pageBuffer(reply, size);
     d.count = count;
     d.outcome = {Status::Done, {}};
-    if (d.count <= EntriesPerPage)
+    // Without a challenge there is no digest to ask the second page with:
+    // any other would be a wrong one, which the device counts towards
+    // blocking itself. The first page's entries are shown.
+    if (d.count <= EntriesPerPage || !challenged)
         return d;
 
     // The second page is asked with the same digest.

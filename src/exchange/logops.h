@@ -22,11 +22,14 @@ enum class DeviceLog : std::uint8_t
 // How a log download ended.
 struct LogDownload
 {
-    //   Done          the first page came (pages below): the viewer opens
+    //   Done          the first page came (pages below): the viewer opens; also
+    //                 when the device sent it at once in place of the challenge
+    //                 (no digest then, so no second page is asked for)
     //   WrongPassword the device refused the digest
     //   Blocked       data: the 16-byte key code
-    //   Refused       the log request was not answered by a LogChallenge, or the
-    //                 page request by a page (data: the datagram): no viewer
+    //   Refused       the log request was answered by neither a LogChallenge nor
+    //                 the log's first page, or the page request by no page
+    //                 (data: the datagram): no viewer
     //   NoReply       nothing came (when link.socketFailed(), the socket itself failed),
     //                 or a first page cut too short to hold its entries (data: that datagram)
     //   NotDevice     the destination is no single device; nothing was sent
@@ -55,7 +58,8 @@ struct LogWaits
 
 // The download on MonitorPort: LogRequest; only a real LogChallenge from the
 // device goes on; the first-page request with the digest; the second-page
-// request with the same digest when the count is above 21.
+// request with the same digest when the count is above 21. A first page in
+// place of the challenge is shown as it is.
 LogDownload downloadLog(DeviceLink &link, const QString &password, DeviceLog log, const LogWaits &waits);
 
 // From the configuration editor ("Error Log", "Success Log" of its Security

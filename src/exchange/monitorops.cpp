@@ -38,24 +38,19 @@ Outcome monitorLogin(DeviceLink &link, const QString &password, const MonitorWai
     plan.verdictStep = reads;
     plan.verdictStep.extraWait = w.responseWait;
 
-    // Only a real challenge goes on: a record handed out without a login,
-    // or a verdict on a digest never sent, is no answer to this login.
+    // Only a real challenge goes on to a digest. The device that answered
+    // with something else is acted on by that answer: a record, a refusal, a
+    // blocked device as after a digest; anything else is Refused.
     const ChallengeStep step = askChallenge(scope, plan);
-    if (step.kind == ChallengeStep::Silent) {
-        link.expectLateAnswers(LateAnswerMs);
+    if (step.kind == ChallengeStep::Silent)
         return {Status::NoReply, {}};
-    }
-    if (step.kind != ChallengeStep::Challenge) {
-        const Outcome o = outcomeOf(step);
-        return o.status == Status::Blocked ? o : Outcome{Status::Refused, step.reply};
-    }
+    if (step.kind != ChallengeStep::Challenge)
+        return acceptedImageVerdict(step.reply);
 
     QByteArray reply;
     if (!sendDigest(scope, plan, requestWithDigest(packet::LoginResponse, packet::MainLength, step.bytes, password),
-                    &reply)) {
-        link.expectLateAnswers(LateAnswerMs);
+                    &reply))
         return {Status::NoReply, {}};
-    }
     return acceptedImageVerdict(reply);
 }
 } // namespace

@@ -2,9 +2,8 @@
 
 #include <QString>
 
+#include "exchange/devicelink.h"
 #include "exchange/outcome.h"
-
-class DeviceLink;
 
 namespace exch
 {
@@ -18,6 +17,9 @@ namespace exch
 //   Blocked       data: the 16-byte key code (in place of the challenge or after the digest)
 //   Refused       the device answered, but with no challenge or with no verdict
 //                 (data: the datagram): a datagram was read, nothing more happens
+// A login whose request is answered by a verdict (a record or a refusal of an
+// earlier login's digest, come late) and by nothing else within its waits
+// ends as that verdict says, as for the answer to its own digest.
 //   NoReply       the last read found nothing (the link's no-reply rule has acted
 //                 on it), or a LoginAccepted too short to hold the whole record
 //                 (data: that datagram)
@@ -25,10 +27,8 @@ namespace exch
 // Each reads in a scope of its own on the link: it starts tolerant with no
 // misses, whatever the exchange before it did, and leaves nothing behind.
 
-// How long after a login that got no answer in time the answer may still
-// come (past the longest delay seen from devices on a busy link). A login
-// that ends without its answer tells the link so (expectLateAnswers).
-constexpr int LateAnswerMs = 2000;
+// A login that ends without its answer tells the link so: the answer may
+// still come within LateAnswerMs (devicelink.h).
 
 // "&Monitor": after each request a read and, when it found nothing, strict
 // mode, a wait of 1000 ms and a reported read; 500 ms before the reply to

@@ -56,9 +56,11 @@ void waitReadable(qintptr fd, int ms)
     }
 }
 
-bool accepts(std::uint32_t from, std::uint32_t sender)
+bool accepts(std::uint32_t from, std::uint16_t fromPort, std::uint32_t sender, std::uint16_t senderPort)
 {
-    return from == DeviceSocket::Broadcast || from == sender;
+    if (from == DeviceSocket::Broadcast)
+        return true;
+    return from == sender && (fromPort == DeviceSocket::AnyPort || fromPort == senderPort);
 }
 } // namespace
 
@@ -121,7 +123,7 @@ void DeviceSocket::noteSendFailure(qint64 sent)
     m_lastSendError = code != 0 ? QString::fromLocal8Bit(std::strerror(code)) : m_socket->errorString();
 }
 
-void DeviceSocket::pull(std::uint32_t from, const QDeadlineTimer &deadline)
+void DeviceSocket::pull(std::uint32_t from, std::uint16_t fromPort, const QDeadlineTimer &deadline)
 {
     while (!m_failed && int(m_queue.size()) < QueueLimit && m_socket->hasPendingDatagrams()) {
         // One read per datagram, large enough for any datagram whole; it
@@ -131,44 +133,47 @@ void DeviceSocket::pull(std::uint32_t from, const QDeadlineTimer &deadline)
             return;
         bool ok = false;
         const std::uint32_t v4 = datagram.senderAddress().toIPv4Address(&ok);
-        if (ok && accepts(from, v4)) {
+        const auto port = std::uint16_t(datagram.senderPort());
+        if (ok && accepts(from, fromPort, v4, port)) {
             // A copy of its own size: the read's buffer keeps room for the largest.
             const QByteArray bytes = datagram.data();
-            m_queue.push_back({v4, QByteArray(bytes.constData(), bytes.size()), int(datagram.interfaceIndex())});
+            m_queue.push_back({v4, port, QByteArray(bytes.constData(), bytes.size()), int(datagram.interfaceIndex())});
             return;
         }
-        // Anyone else's datagram is no answer to this exchange: it is dropped
-        // here, and a flood of them ends the pull at the deadline.
+        // Anyone else's datagram is no answer to this exchange, nor is one
+        // from another port of the device (the answer, maybe late, to a
+        // request of another exchange): it is dropped here, and a flood of
+        // them ends the pull at the deadline.
         if (deadline.hasExpired())
             return;
     }
 }
 
-bool DeviceSocket::popAcceptable(std::uint32_t from, Datagram *out)
+bool DeviceSocket::popAcceptable(std::uint32_t from, std::uint16_t fromPort, Datagram *out)
 {
     while (!m_queue.empty()) {
-        if (accepts(from, m_queue.front().sender)) {
+        if (accepts(from, fromPort, m_queue.front().sender, m_queue.front().senderPort)) {
             if (out) {
                 *out = std::move(m_queue.front());
                 m_queue.pop_front();
             }
             return true;
         }
-        // Held for an earlier exchange with another device: not an answer now.
+        // Held for an earlier exchange with another device or port: not an answer now.
         m_queue.pop_front();
     }
     return false;
 }
 
-bool DeviceSocket::waitForDatagram(int ms, std::uint32_t from)
+bool DeviceSocket::waitForDatagram(int ms, std::uint32_t from, std::uint16_t fromPort)
 {
     // A negative time would mean "forever" to QDeadlineTimer.
     const QDeadlineTimer deadline(qMax(ms, 0));
     for (;;) {
-        if (popAcceptable(from, nullptr))
+        if (popAcceptable(from, fromPort, nullptr))
             return true;
-        pull(from, deadline);
-        if (popAcceptable(from, nullptr))
+        pull(from, fromPort, deadline);
+        if (popAcceptable(from, fromPort, nullptr))
             return true;
         const qint64 left = deadline.remainingTime();
         if (left <= 0 || m_failed)
@@ -177,12 +182,12 @@ bool DeviceSocket::waitForDatagram(int ms, std::uint32_t from)
     }
 }
 
-qint64 DeviceSocket::read(char *buf, qint64 max, std::uint32_t from)
+qint64 DeviceSocket::read(char *buf, qint64 max, std::uint32_t from, std::uint16_t fromPort)
 {
     Datagram d;
-    if (!popAcceptable(from, &d)) {
-        pull(from, QDeadlineTimer(ReadBudgetMs));
-        if (!popAcceptable(from, &d))
+    if (!popAcceptable(from, fromPort, &d)) {
+        pull(from, fromPort, QDeadlineTimer(ReadBudgetMs));
+        if (!popAcceptable(from, fromPort, &d))
             return -1;
     }
     m_lastInterface = d.interfaceIndex;
@@ -192,9 +197,9 @@ qint64 DeviceSocket::read(char *buf, qint64 max, std::uint32_t from)
     return n;
 }
 
-const QByteArray *DeviceSocket::peek(std::uint32_t from)
+const QByteArray *DeviceSocket::peek(std::uint32_t from, std::uint16_t fromPort)
 {
-    if (!popAcceptable(from, nullptr))
+    if (!popAcceptable(from, fromPort, nullptr))
         return nullptr;
     return &m_queue.front().bytes;
 }

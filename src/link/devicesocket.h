@@ -12,10 +12,12 @@ class QUdpSocket;
 
 // One window's datagram socket towards the devices.
 //
-// Every read names the address the exchange is talking to: a datagram from
-// any other sender is no reply and is dropped (read and not kept), and the
-// wait goes on within its time limit. Only an exchange addressed to the
-// limited broadcast (255.255.255.255) takes datagrams from any sender.
+// Every read names the address the exchange is talking to, and the port its
+// request went to: a datagram from any other sender, or from another port of
+// the same device (the answer to another exchange), is no reply and is
+// dropped (read and not kept), and the wait goes on within its time limit.
+// Only an exchange addressed to the limited broadcast (255.255.255.255)
+// takes datagrams from any sender.
 //
 // Whatever arrives, no wait or read lasts longer than its limit and at most
 // QueueLimit datagrams are held: a flood is read through, never stored.
@@ -51,19 +53,24 @@ public:
     // ("Network is unreachable"); empty while no send has failed.
     QString lastSendError() const { return m_lastSendError; }
 
-    // Waits up to ms milliseconds until a datagram from `from` is waiting.
-    bool waitForDatagram(int ms, std::uint32_t from);
+    // Any port of the sender (the broadcast's answers, or before a request went).
+    static constexpr std::uint16_t AnyPort = 0;
 
-    // Reads one waiting datagram from `from` into buf (at most max bytes,
-    // the rest of a longer datagram is lost); -1 when none is waiting.
-    qint64 read(char *buf, qint64 max, std::uint32_t from);
+    // Waits up to ms milliseconds until a datagram from `from` (its port
+    // fromPort, unless AnyPort) is waiting.
+    bool waitForDatagram(int ms, std::uint32_t from, std::uint16_t fromPort = AnyPort);
+
+    // Reads one waiting datagram from `from` (its port fromPort, unless
+    // AnyPort) into buf (at most max bytes, the rest of a longer datagram is
+    // lost); -1 when none is waiting.
+    qint64 read(char *buf, qint64 max, std::uint32_t from, std::uint16_t fromPort = AnyPort);
     // The network interface (its index) the datagram of the last read came
     // in on; 0 when the system did not say, or before any read.
     int lastInterface() const { return m_lastInterface; }
 
     // The datagram from `from` that the next read returns, left where it is;
     // null when none is held (after a wait that found one, there is one).
-    const QByteArray *peek(std::uint32_t from);
+    const QByteArray *peek(std::uint32_t from, std::uint16_t fromPort = AnyPort);
 
     // Drops the datagrams waiting now (a flood for at most ReadBudgetMs).
     void discardPending();
@@ -71,20 +78,20 @@ public:
     // Datagrams held for later reads; never more than QueueLimit.
     int queuedCount() const { return int(m_queue.size()); }
 
-    QUdpSocket *socket() const { return m_socket; }
     std::uint16_t localPort() const;
 
 private:
     struct Datagram
     {
         std::uint32_t sender;
+        std::uint16_t senderPort;
         QByteArray bytes;
         int interfaceIndex;
     };
     // Moves waiting datagrams out of the socket until one from `from` is
     // held, none is waiting, or the deadline has passed.
-    void pull(std::uint32_t from, const QDeadlineTimer &deadline);
-    bool popAcceptable(std::uint32_t from, Datagram *out);
+    void pull(std::uint32_t from, std::uint16_t fromPort, const QDeadlineTimer &deadline);
+    bool popAcceptable(std::uint32_t from, std::uint16_t fromPort, Datagram *out);
     // Keeps why a send failed; called right after it, while errno still tells.
     void noteSendFailure(qint64 sent);
 

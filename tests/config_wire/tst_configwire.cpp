@@ -301,9 +301,10 @@ void TestConfigWire::configureOutcomes_data()
                                    << false << noReply();
     QTest::newRow("no challenge") << QStringList{login + QStringLiteral("replace 7,0,7")} << QStringLiteral("admin")
                                   << false << false << QString();
-    // A verdict answers no LoginRequest: passed over, as silence.
+    // A verdict answers no LoginRequest: passed over while the reads wait,
+    // then the device's answer that is no challenge: no editor, no message.
     QTest::newRow("a refusal in place of the challenge") << QStringList{login + QStringLiteral("replace 1,0,4")}
-                                                         << QStringLiteral("admin") << false << false << noReply();
+                                                         << QStringLiteral("admin") << false << false << QString();
     QTest::newRow("a challenge from another address first")
         << QStringList{login + QStringLiteral("extra-other hex:01000277777777777777777777777777777777")}
         << QStringLiteral("admin") << true << false << QString();

@@ -200,12 +200,15 @@ void TestEditorLogs::pagesOnlyBehindARealChallenge_data()
     // A first page of one entry (time 1000, text "forged").
     const QString forged = QStringLiteral("hex:02000C01000003E8666F72676564");
     const QString unexpected = QStringLiteral("Tarv device sent an unexpected reply.\nThe log was not read.");
-    // Answers to a digest answer no LogRequest: passed over, they leave the
-    // device as silent as it was.
+    // Answers to a digest answer no LogRequest: passed over while the
+    // receive waits, then acted on: a first page sent at once is shown (no
+    // page is asked for without a real challenge), a refusal is an
+    // unexpected reply; neither is silence.
     QTest::newRow("a page in place of the challenge")
-        << QStringList{request + QStringLiteral("replace ") + forged} << -1 << 0 << noReply() << silence;
+        << QStringList{request + QStringLiteral("replace hex:02000C01000003E8656E7472792030")} << 1 << 0 << QString()
+        << QColor();
     QTest::newRow("a wrong password in place of the challenge")
-        << QStringList{request + QStringLiteral("replace 1,0,4")} << -1 << 0 << noReply() << silence;
+        << QStringList{request + QStringLiteral("replace 1,0,4")} << -1 << 0 << unexpected << failure;
     QTest::newRow("a challenge from another address first")
         << QStringList{request + QStringLiteral("extra-other hex:02000277777777777777777777777777777777")} << 3 << 1
         << QString() << QColor();

@@ -126,13 +126,15 @@ void TestConfigTransfer::readConfig_data()
         << QStringList{login + QStringLiteral("replace hex:010005") + hex16('\x42')} << QStringLiteral("admin")
         << int(Status::Blocked) << false << 0 << QList<bool>();
     // A verdict answers a digest, never a LoginRequest: one in place of the
-    // challenge is passed over, and the device is as silent as it was.
+    // challenge is passed over while the reads wait, and when nothing else
+    // comes the login ends on it as on any answer that is no challenge:
+    // nothing more is sent, and the device is not called silent.
     QTest::newRow("wrong password in place of the challenge")
-        << QStringList{login + QStringLiteral("replace 1,0,4")} << QStringLiteral("admin") << int(Status::NoReply)
-        << false << 0 << QList<bool>{false, true};
+        << QStringList{login + QStringLiteral("replace 1,0,4")} << QStringLiteral("admin") << int(Status::Refused)
+        << false << 0 << QList<bool>{false};
     QTest::newRow("an image in place of the challenge")
-        << QStringList{login + QStringLiteral("replace 1,0,6,9,9,9")} << QStringLiteral("admin") << int(Status::NoReply)
-        << false << 0 << QList<bool>{false, true};
+        << QStringList{login + QStringLiteral("replace 1,0,6,9,9,9")} << QStringLiteral("admin") << int(Status::Refused)
+        << false << 0 << QList<bool>{false};
     QTest::newRow("an earlier login's image before the challenge")
         << QStringList{login + QStringLiteral("extra 1,0,6,9,9,9")} << QStringLiteral("admin") << int(Status::Done)
         << true << 1 << QList<bool>();
@@ -294,7 +296,7 @@ void TestConfigTransfer::writeConfig_data()
         << QStringList{login + QStringLiteral("replace hex:020002") + hex16('\x11')} << QStringLiteral("admin")
         << int(Status::Refused) << 0 << false;
     QTest::newRow("wrong password in place of the challenge")
-        << QStringList{login + QStringLiteral("replace 1,0,4")} << QStringLiteral("admin") << int(Status::NoReply) << 0
+        << QStringList{login + QStringLiteral("replace 1,0,4")} << QStringLiteral("admin") << int(Status::Refused) << 0
         << false;
     QTest::newRow("an earlier refusal before the challenge")
         << QStringList{login + QStringLiteral("extra 1,0,4")} << QStringLiteral("admin") << int(Status::Done) << 1

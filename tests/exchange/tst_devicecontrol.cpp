@@ -299,9 +299,10 @@ void TestDeviceControl::defaults_data()
                                     << "admin" << exch::Status::Refused << 1;
     QTest::newRow("no challenge") << device << QStringLiteral("hook 127.0.0.2 30213 1,0,1 replace 7,0,7") << "admin"
                                   << exch::Status::Refused << 0;
-    // A verdict answers no LoginRequest: passed over, as silence.
+    // A verdict answers no LoginRequest: passed over while the reads wait,
+    // then the device's only answer, which is no challenge: nothing is sent.
     QTest::newRow("a refusal in place of the challenge")
-        << device << QStringLiteral("hook 127.0.0.2 30213 1,0,1 replace 1,0,4") << "admin" << exch::Status::NoReply
+        << device << QStringLiteral("hook 127.0.0.2 30213 1,0,1 replace 1,0,4") << "admin" << exch::Status::Refused
         << 0;
     QTest::newRow("silent after the request")
         << device << QStringLiteral("hook 127.0.0.2 30213 1,0,8 drop") << "admin" << exch::Status::NoReply << 1;

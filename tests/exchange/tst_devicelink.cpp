@@ -50,6 +50,7 @@ private slots:
     void waitSkipsWhatReadsDrop();
     void otherSenderDroppedWithinWait_data();
     void otherSenderDroppedWithinWait();
+    void answersOnlyFromTheRequestsPort();
     void sendPacketWaitsThenStartsSlot_data();
     void sendPacketWaitsThenStartsSlot();
     void lateReplyTakenByPacketTimer();
@@ -343,6 +344,29 @@ void TestDeviceLink::otherSenderDroppedWithinWait()
     }
     QVERIFY2(!link.readDatagram(&out), "the other sender's datagram is dropped, not kept for a later read");
     QCOMPARE(link.pendingCount(), 0);
+}
+
+// A challenge from another port of the device answers a login there (an
+// earlier one, late), never this one: the wait and the read pass it over.
+void TestDeviceLink::answersOnlyFromTheRequestsPort()
+{
+    hook(QStringLiteral("monitor 1,0,1 delay 200"));
+    DeviceLink link;
+    link.setDestination(fixture::Device);
+    QElapsedTimer t;
+    t.start();
+    link.sendRaw(loginRequest(), packet::MonitorPort);
+    const QString sent = m_emu->command(QStringLiteral("send 127.0.0.2 30213 127.0.0.1 %1 hex:010002%2")
+                                            .arg(link.localPort())
+                                            .arg(QString(32, QLatin1Char('9'))));
+    QVERIFY2(sent.startsWith(QLatin1String("ok")), qPrintable(sent));
+    QVERIFY(link.wait(1000));
+    QVERIFY2(t.elapsed() >= 180, qPrintable(QStringLiteral("the wait ended after %1 ms").arg(t.elapsed())));
+    QByteArray reply;
+    QVERIFY(link.ReceivePacket(&reply, false));
+    QVERIFY(packet::isMessage(reply, packet::LoginChallenge));
+    QVERIFY2(reply.mid(3, 16) != QByteArray::fromHex(QByteArray(32, '9')), "the monitor port's own challenge");
+    QVERIFY2(!link.readDatagram(&reply), "the other port's datagram is dropped, not kept");
 }
 
 void TestDeviceLink::sendPacketWaitsThenStartsSlot_data()

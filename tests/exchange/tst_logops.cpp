@@ -33,6 +33,23 @@ QString entryText(int k)
 {
     return QStringLiteral("entry %1").arg(k);
 }
+
+// A first page of the error log as a device sends it: the count, then
+// `entries` entries (time 1000 + k, the text of entry k).
+QString pageHex(int count, int entries)
+{
+    QByteArray page = QByteArray::fromHex("02000C");
+    page.append(char(count));
+    for (int k = 0; k < entries; ++k) {
+        QByteArray e(68, '\0');
+        const quint32 time = quint32(1000 + k);
+        for (int i = 0; i < 4; ++i)
+            e[i] = char(time >> (24 - 8 * i));
+        e.replace(4, entryText(k).size(), entryText(k).toLatin1());
+        page.append(e);
+    }
+    return QStringLiteral("hex:") + QString::fromLatin1(page.toHex());
+}
 } // namespace
 
 class TestLogOps : public QObject
@@ -46,6 +63,8 @@ private slots:
     void pages();
     void failures_data();
     void failures();
+    void answeredWithoutAChallenge_data();
+    void answeredWithoutAChallenge();
     void nothingGoesToNoDevice();
 
 private:
@@ -213,9 +232,6 @@ void TestLogOps::failures_data()
             << editor << err << QStringList{QStringLiteral("hook 127.0.0.2 monitor 2,0,140 drop")} << admin
             << int(Status::Done) << 3 << true << (editor ? 1290 : 690) << (editor ? 1600 : 950);
     }
-    QTest::newRow("editor: only a page in place of the challenge")
-        << true << int(DeviceLog::Error) << QStringList{request + QStringLiteral("replace 2,0,12,3,0,0,0,1")} << admin
-        << int(Status::NoReply) << 1 << false << 1290 << 1600;
     // The receive's waits, per caller.
     QTest::newRow("editor: silent device")
         << true << int(DeviceLog::Error) << QStringList{request + QStringLiteral("drop")} << admin
@@ -270,6 +286,61 @@ void TestLogOps::failures()
         QVERIFY2(d.secondPage == QByteArray(d.secondPage.size(), '\0'), "a page that did not come is empty");
     if (d.outcome.status != Status::Done)
         QVERIFY2(d.firstPage == QByteArray(d.firstPage.size(), '\0'), "no page without a real challenge and a page");
+}
+
+void TestLogOps::answeredWithoutAChallenge_data()
+{
+    QTest::addColumn<bool>("editor");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("count");
+    for (const bool editor : {true, false}) {
+        const char *who = editor ? "editor" : "monitor";
+        // The page is shown as it came; with more than 21 entries, no second
+        // page is asked for without a digest of a real challenge.
+        QTest::addRow("%s: the log's first page", who) << editor << pageHex(3, 3) << int(Status::Done) << 3;
+        QTest::addRow("%s: the log's first page of 30 entries", who)
+            << editor << pageHex(30, 21) << int(Status::Done) << 30;
+        QTest::addRow("%s: a refusal", who) << editor << QStringLiteral("1,0,4") << int(Status::Refused) << 0;
+        QTest::addRow("%s: a monitor record", who)
+            << editor << QStringLiteral("1,0,6,1,2,3") << int(Status::Refused) << 0;
+        QTest::addRow("%s: the other log's page", who)
+            << editor << QStringLiteral("2,0,11,1,0,0,3,232") << int(Status::Refused) << 0;
+    }
+}
+
+// A log request answered by something that answers another step, and by
+// nothing else: passed over while the receive waits, then acted on as the
+// device's answer, never reported as silence. No digest goes out.
+void TestLogOps::answeredWithoutAChallenge()
+{
+    QFETCH(bool, editor);
+    QFETCH(QString, reply);
+    QFETCH(int, status);
+    QFETCH(int, count);
+    // Sent whole, as long as a page (a challenge's datagram is shorter).
+    commands({QStringLiteral("hook 127.0.0.2 monitor 2,0,1 replace ") + reply,
+              QStringLiteral("hook 127.0.0.2 monitor 2,0,1 length 1472")});
+
+    DeviceLink *link = editor ? DeviceLink::forEditor(this) : DeviceLink::forMonitor(this);
+    link->setDestination(fixture::Device);
+    QElapsedTimer t;
+    t.start();
+    const exch::LogDownload d = editor ? exch::editorDownloadLog(*link, QStringLiteral("admin"), DeviceLog::Error)
+                                       : exch::monitorDownloadLog(*link, QStringLiteral("admin"), DeviceLog::Error);
+    const qint64 took = t.elapsed();
+    const bool lateDue = link->lateAnswersDue(packet::MonitorPort);
+    delete link;
+
+    QCOMPARE(int(d.outcome.status), status);
+    QVERIFY2(took >= (editor ? 1290 : 690), qPrintable(QStringLiteral("passed over for %1 ms only").arg(took)));
+    QVERIFY2(lateDue, "the challenge may still come");
+    QCOMPARE(m_emu->record().size(), 1);
+    QCOMPARE(d.count, count);
+    QVERIFY(!d.secondPageMissing);
+    for (int k = 0; k < qMin(count, logpage::EntriesPerPage); ++k)
+        QVERIFY(entry(d, k).mid(4).startsWith(entryText(k).toLatin1()));
+    QCOMPARE(d.secondPage, QByteArray(d.secondPage.size(), '\0'));
 }
 
 void TestLogOps::nothingGoesToNoDevice()

@@ -31,12 +31,12 @@ enum Kind
     Background
 };
 
-// What the exchange before the login left in the link.
-enum Left
+// The rule of an exchange whose scope holds the link around the login.
+enum Around
 {
     Clean,
-    Strict,  // a probe or an on-line check
-    GivenUp, // a failed strict read: tolerant, missCount past the limit
+    Strict,  // strict reads
+    GivenUp, // after a failed strict read: tolerant, missCount past the limit
 };
 
 exch::Outcome run(Kind kind, DeviceLink &link, const QString &password, int refreshMisses)
@@ -63,6 +63,8 @@ private slots:
     void cleanup();
     void monitorLogin_data();
     void monitorLogin();
+    void answeredWithoutAChallenge_data();
+    void answeredWithoutAChallenge();
     void samplesMove();
     void nothingGoesToNoDevice();
 
@@ -94,7 +96,7 @@ void TestMonitorOps::monitorLogin_data()
     QTest::addColumn<QStringList>("setup");
     QTest::addColumn<QString>("password");
     QTest::addColumn<int>("refreshMisses");
-    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("around");
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("responses");
     QTest::addColumn<QList<bool>>("expectedGaveUps");
@@ -164,22 +166,19 @@ void TestMonitorOps::monitorLogin_data()
     QTest::newRow("refresh: silent after the challenge, 3 misses")
         << int(Refresh) << QStringList{response + QStringLiteral("drop")} << admin << 3 << int(Clean)
         << int(Status::NoReply) << 1 << QList<bool>{true} << 890 << 1150;
-    QTest::newRow("refresh: only a record in place of the challenge")
-        << int(Refresh) << QStringList{login + QStringLiteral("replace 1,0,6,1,2,3")} << admin << 0 << int(Clean)
-        << int(Status::NoReply) << 0 << quiet << 390 << 600;
-    // Each login reads by its own rule, whatever the link was left in.
-    QTest::newRow("refresh: silent, the link left strict")
+    // Each login reads by its own rule, whatever rule holds the link around it.
+    QTest::newRow("refresh: silent, inside a strict rule")
         << int(Refresh) << QStringList{login + QStringLiteral("drop")} << admin << 0 << int(Strict)
         << int(Status::NoReply) << 0 << quiet << 390 << 600;
-    QTest::newRow("refresh: silent, the link left given up")
+    QTest::newRow("refresh: silent, inside a rule that gave up")
         << int(Refresh) << QStringList{login + QStringLiteral("drop")} << admin << 0 << int(GivenUp)
         << int(Status::NoReply) << 0 << quiet << 390 << 600;
     QTest::newRow("background: silent") << int(Background) << QStringList{login + QStringLiteral("drop")} << admin << 0
                                         << int(Clean) << int(Status::NoReply) << 0 << QList<bool>{true} << 1390 << 1700;
-    QTest::newRow("background: silent after the challenge, the link left strict")
+    QTest::newRow("background: silent after the challenge, inside a strict rule")
         << int(Background) << QStringList{response + QStringLiteral("drop")} << admin << 0 << int(Strict)
         << int(Status::NoReply) << 1 << QList<bool>{true} << 1690 << 2000;
-    QTest::newRow("background: a late challenge, the link left strict")
+    QTest::newRow("background: a late challenge, inside a strict rule")
         << int(Background) << QStringList{login + QStringLiteral("delay 600")} << admin << 0 << int(Strict)
         << int(Status::Done) << 1 << quiet << 590 << 1000;
 }
@@ -190,7 +189,7 @@ void TestMonitorOps::monitorLogin()
     QFETCH(QStringList, setup);
     QFETCH(QString, password);
     QFETCH(int, refreshMisses);
-    QFETCH(int, left);
+    QFETCH(int, around);
     QFETCH(int, status);
     QFETCH(int, responses);
     QFETCH(QList<bool>, expectedGaveUps);
@@ -207,10 +206,10 @@ void TestMonitorOps::monitorLogin()
     link.setSendLength(packet::FirmwarePacketLength);
     // The rule an exchange around the login holds (none reaches the login
     // from an exchange before it: each one's rule ends with its scope).
-    DeviceLink::Scope around(link);
-    if (left != Clean)
-        around.beStrict();
-    if (left == GivenUp)
+    DeviceLink::Scope outer(link);
+    if (around != Clean)
+        outer.beStrict();
+    if (around == GivenUp)
         link.ReceivePacket(nullptr, false);
     const bool strictAround = link.strict();
     QSignalSpy gaveUp(&link, &DeviceLink::gaveUp);
@@ -222,7 +221,7 @@ void TestMonitorOps::monitorLogin()
     QCOMPARE(int(o.status), status);
     QCOMPARE(gaveUps(gaveUp), expectedGaveUps);
     QVERIFY2(took >= minMs && took < maxMs, qPrintable(QStringLiteral("the login took %1 ms").arg(took)));
-    QVERIFY2(link.strict() == strictAround, "no login leaves its strict retry to the next exchange");
+    QVERIFY2(link.strict() == strictAround, "no login leaves its strict retry to the rule around it");
     if (o.status == Status::Done) {
         QCOMPARE(o.data.size(), packet::ImageSize);
         QCOMPARE(o.data.mid(5, 6), Serial);
@@ -244,6 +243,69 @@ void TestMonitorOps::monitorLogin()
         QVERIFY(fixture::zeroFrom(sent.at(0).bytes, 19));
     }
     QCOMPARE(m_emu->record().size(), 1 + responses);
+}
+
+void TestMonitorOps::answeredWithoutAChallenge_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("minMs");
+
+    const QString login = QStringLiteral("hook 127.0.0.2 monitor 1,0,1 ");
+    const struct
+    {
+        Kind kind;
+        const char *name;
+        int waits; // the login's reads, all of them
+    } kinds[] = {{Show, "show", 1390}, {Refresh, "refresh", 390}, {Background, "background", 1390}};
+    for (const auto &k : kinds) {
+        QTest::addRow("%s: a record", k.name)
+            << int(k.kind) << QStringList{login + QStringLiteral("replace 1,0,6,1,2,3")} << int(Status::Done)
+            << k.waits;
+        QTest::addRow("%s: a record cut short", k.name)
+            << int(k.kind)
+            << QStringList{login + QStringLiteral("replace 1,0,6,1,2,3"), login + QStringLiteral("length 100")}
+            << int(Status::NoReply) << k.waits;
+        QTest::addRow("%s: a refusal", k.name) << int(k.kind) << QStringList{login + QStringLiteral("replace 1,0,4")}
+                                               << int(Status::WrongPassword) << k.waits;
+        QTest::addRow("%s: a log page", k.name)
+            << int(k.kind) << QStringList{login + QStringLiteral("replace 2,0,12,1,0,0,3,232")} << int(Status::Refused)
+            << k.waits;
+    }
+}
+
+// A monitor login answered by a verdict or a log page and by nothing else:
+// passed over while its reads wait (the challenge would win), then acted on
+// as the device's first answer, never reported as silence. No digest goes
+// out, and the login's own challenge may still come late.
+void TestMonitorOps::answeredWithoutAChallenge()
+{
+    QFETCH(int, kind);
+    QFETCH(QStringList, setup);
+    QFETCH(int, status);
+    QFETCH(int, minMs);
+    for (const QString &line : setup)
+        QVERIFY2(m_emu->command(line).startsWith(QLatin1String("ok")), qPrintable(line));
+
+    DeviceLink link;
+    link.setDestination(fixture::Device);
+    QSignalSpy gaveUp(&link, &DeviceLink::gaveUp);
+    QElapsedTimer t;
+    t.start();
+    const exch::Outcome o = run(Kind(kind), link, QStringLiteral("admin"), 0);
+    const qint64 took = t.elapsed();
+
+    QCOMPARE(int(o.status), status);
+    QVERIFY2(!gaveUps(gaveUp).contains(true), "a device that answers is not reported silent");
+    QVERIFY2(took >= minMs, qPrintable(QStringLiteral("passed over for %1 ms only").arg(took)));
+    QVERIFY2(link.lateAnswersDue(packet::MonitorPort), "the login's own challenge may still come");
+    if (o.status == Status::Done)
+        QCOMPARE(o.data.mid(0, 3), QByteArray("\x01\x02\x03", 3));
+    if (o.status == Status::NoReply)
+        QCOMPARE(o.data.size(), 100);
+    QCOMPARE(m_emu->requests(1, 3, packet::MonitorPort).size(), 0);
+    QCOMPARE(m_emu->status(fixture::deviceText()).value(QStringLiteral("errorLogCount")).toInt(), 0);
 }
 
 void TestMonitorOps::samplesMove()

@@ -61,6 +61,7 @@ class TestDeviceSocket : public QObject
 private slots:
     void initTestCase();
     void foreignSenderIsIgnored();
+    void otherPortOfTheDeviceIsIgnored();
     void broadcastTakesAnySender();
     void silentWaitLastsItsLimit();
     void broadcastReachesListener();
@@ -91,6 +92,29 @@ void TestDeviceSocket::foreignSenderIsIgnored()
     QCOMPARE(s.read(buf, sizeof buf, DeviceA), qint64(3));
     QCOMPARE(buf[2], char(2));
     QCOMPARE(s.read(buf, sizeof buf, DeviceA), qint64(-1));
+}
+
+void TestDeviceSocket::otherPortOfTheDeviceIsIgnored()
+{
+    QUdpSocket asked, other;
+    QVERIFY(asked.bind(QHostAddress(DeviceA), 0));
+    QVERIFY(other.bind(QHostAddress(DeviceA), 0));
+    DeviceSocket s;
+    // The request went to `asked`'s port; the device's other port answers
+    // first (another exchange's answer) and must be passed over.
+    other.writeDatagram(QByteArray("\x01\x00\x02\x09", 4), QHostAddress::LocalHost, s.localPort());
+    QTest::qWait(20);
+    asked.writeDatagram(QByteArray("\x01\x00\x02\x01", 4), QHostAddress::LocalHost, s.localPort());
+    QVERIFY(s.waitForDatagram(500, DeviceA, asked.localPort()));
+    char buf[16] = {};
+    QCOMPARE(s.read(buf, sizeof buf, DeviceA, asked.localPort()), qint64(4));
+    QCOMPARE(buf[3], char(1));
+    QCOMPARE(s.read(buf, sizeof buf, DeviceA, asked.localPort()), qint64(-1));
+    // Any port: both are the device's.
+    other.writeDatagram(QByteArray("\x01\x00\x02\x09", 4), QHostAddress::LocalHost, s.localPort());
+    QVERIFY(s.waitForDatagram(500, DeviceA));
+    QCOMPARE(s.read(buf, sizeof buf, DeviceA), qint64(4));
+    QCOMPARE(buf[3], char(9));
 }
 
 void TestDeviceSocket::broadcastTakesAnySender()

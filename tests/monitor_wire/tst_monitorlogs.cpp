@@ -209,11 +209,14 @@ void TestMonitorLogs::failures_data()
                                     << failure;
     QTest::newRow("garbage in place of the challenge")
         << QStringList{hook + QStringLiteral("2,0,1 replace 7,7,7")} << 3 << unexpected << -1 << failure;
-    // Answers to a digest answer no LogRequest: passed over, as silence.
+    // Answers to a digest answer no LogRequest: passed over while the reads
+    // wait, then acted on: a first page sent at once is shown, a refusal is
+    // an unexpected reply; neither is silence.
     QTest::newRow("a page in place of the challenge")
-        << QStringList{hook + QStringLiteral("2,0,1 replace 2,0,12,1,0,0,0,9")} << 3 << noReplyText() << -1 << silence;
+        << QStringList{hook + QStringLiteral("2,0,1 replace hex:02000C0100000001656E7472792030206F6620746865206C6F67")}
+        << 3 << QString() << 1 << QColor();
     QTest::newRow("wrong password in place of the challenge")
-        << QStringList{hook + QStringLiteral("2,0,1 replace 1,0,4")} << 3 << noReplyText() << -1 << silence;
+        << QStringList{hook + QStringLiteral("2,0,1 replace 1,0,4")} << 3 << unexpected << -1 << failure;
     QTest::newRow("silent") << QStringList{hook + QStringLiteral("2,0,1 drop")} << 3 << noReplyText() << -1 << silence;
     QTest::newRow("silent after the digest")
         << QStringList{hook + QStringLiteral("2,0,12 drop")} << 3 << noReplyText() << -1 << silence;
