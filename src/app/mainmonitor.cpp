@@ -241,10 +241,16 @@ void MainWindow::refreshTick()
     const MonitorSession::Login login = m_monitor->mayLogIn(MonitorSession::Tick::Refresh, device);
     if (login == MonitorSession::Login::Held)
         return;
+    // No password left (refused elsewhere, or the device reported itself
+    // blocked): the refresh ends without a login.
+    if (!m_monitor->hasPassword()) {
+        m_monitor->stopRefresh();
+        liveMonitoringStopped();
+        return;
+    }
+    // Refused twice in a row by this device: no digest of it goes out.
     const QString password = m_monitor->password();
-    // Refused elsewhere (the refresh has stopped then), or twice by this
-    // device: no digest of it goes out.
-    if (!m_monitor->hasPassword() || m_monitor->refusedTwice(device, password)) {
+    if (m_monitor->refusedTwice(device, password)) {
         monitorPasswordRefused();
         return;
     }

@@ -240,6 +240,8 @@ private:
     std::uint32_t currentIP = 0xFFFFFFFFu;
     unsigned char currentIPBytes[4] = {};
     bool tableMode = true;
+    // The password typed last. The monitor's logins keep their own copy in
+    // the session: a mistyped password in another command is not theirs.
     QString devicePassword;
     QByteArray keyCode; // of the last DeviceBlocked
     QByteArray monitorBuffer;

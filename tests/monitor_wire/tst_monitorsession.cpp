@@ -177,7 +177,7 @@ void TestMonitorSession::passwordChangedOnTheDevice()
     QCOMPARE(deviceStatus(emu, "errorLogCount"), 0);
 
     QVERIFY(command(emu, QStringLiteral("set 127.0.0.2 password other")));
-    const bool told = waitNotingRefusal(w, 9000);
+    const bool told = waitNotingRefusal(w, 7000);
     QVERIFY2(!deviceBlocked(emu), "the device locked itself");
     const int refused = deviceStatus(emu, "errorLogCount");
     QVERIFY2(refused >= 1 && refused <= mostRefused,
@@ -216,7 +216,7 @@ void TestMonitorSession::wrongPasswordInACommand()
         w.Firmware();
     }
     const int samples = deviceStatus(emu, "monitorSamples");
-    const bool told = waitNotingRefusal(w, 6000);
+    const bool told = waitNotingRefusal(w, command == QLatin1String("defaults") ? 4500 : 2500);
     QVERIFY2(!deviceBlocked(emu), "the device locked itself");
     QCOMPARE(deviceStatus(emu, "errorLogCount"), 1);
     QVERIFY(told);
