@@ -255,7 +255,6 @@ void MainWindow::refreshTick()
         return;
     }
     mainLink->setDestination(device);
-    const qint64 start = MonitorSession::now();
     const exch::Outcome outcome = exch::monitorRefreshSample(*mainLink, password, m_monitor->refreshMisses(),
                                                              login == MonitorSession::Login::Wary);
     // A challenge that may be an earlier login's: the device answers, and
@@ -264,12 +263,11 @@ void MainWindow::refreshTick()
         m_monitor->holdAfterChallenge(device);
         return;
     }
+    // A refusal is believed: no login answers a challenge while an earlier
+    // login's answer may still come, so no refusal can be of a stale one.
     if (outcome.status == exch::Status::WrongPassword) {
-        // Doubted, the tick counts as missed and the next one asks again.
-        if (!m_monitor->believeRefusal(device, password, start))
-            m_monitor->setRefreshMisses(m_monitor->refreshMisses() + 1);
-        else
-            monitorPasswordRefused();
+        m_monitor->refused(device, password);
+        monitorPasswordRefused();
         return;
     }
     noteAnswer(*m_monitor, device, outcome);
@@ -365,11 +363,10 @@ void MainWindow::backgroundLogin()
         return;
     }
     mainLink->setDestination(device);
-    const qint64 start = MonitorSession::now();
     const exch::Outcome outcome = exch::monitorBackgroundSample(*mainLink, password);
     if (outcome.status == exch::Status::WrongPassword) {
-        if (m_monitor->believeRefusal(device, password, start))
-            monitorPasswordRefused();
+        m_monitor->refused(device, password);
+        monitorPasswordRefused();
         return;
     }
     noteAnswer(*m_monitor, device, outcome);

@@ -1,10 +1,8 @@
 #include "app/monitorsession.h"
 
-#include <QDeadlineTimer>
 #include <QTimerEvent>
 
 #include "exchange/devicelink.h"
-#include "exchange/monitorops.h"
 
 namespace
 {
@@ -18,11 +16,6 @@ MonitorSession::MonitorSession(DeviceLink &link, Window window, QObject *parent)
 {
     m_holdPoll.setInterval(HoldPollMs);
     connect(&m_holdPoll, &QTimer::timeout, this, &MonitorSession::pollHold);
-}
-
-qint64 MonitorSession::now()
-{
-    return QDeadlineTimer::current().deadline();
 }
 
 void MonitorSession::stopTimer(int &id)
@@ -138,7 +131,6 @@ void MonitorSession::answered(std::uint32_t device)
 void MonitorSession::unanswered(std::uint32_t device)
 {
     DeviceState &state = m_devices[device];
-    state.unansweredAt = now();
     ++state.unansweredInARow;
 }
 
@@ -146,7 +138,6 @@ void MonitorSession::accepted(std::uint32_t device)
 {
     DeviceState &state = m_devices[device];
     state.unansweredInARow = 0;
-    state.doubtSpent = false;
     state.refusedInARow = 0;
     state.refusedPassword.clear();
 }
@@ -159,21 +150,6 @@ void MonitorSession::noteRefusal(DeviceState &state, const QString &password)
     }
     state.refusedPassword = password;
     state.refusedInARow = 1;
-}
-
-bool MonitorSession::believeRefusal(std::uint32_t device, const QString &password, qint64 loginStart)
-{
-    DeviceState &state = m_devices[device];
-    state.unansweredInARow = 0;
-    // Only an answer to a login that got none in time can have been taken
-    // for this login's challenge, and only while it may still come.
-    const bool reason = state.unansweredAt >= 0 && loginStart - state.unansweredAt < exch::LateAnswerMs;
-    const bool again = state.refusedInARow > 0 && state.refusedPassword == password;
-    const bool doubt = reason && !again && !state.doubtSpent;
-    noteRefusal(state, password);
-    if (doubt)
-        state.doubtSpent = true;
-    return !doubt;
 }
 
 void MonitorSession::refused(std::uint32_t device, const QString &password)

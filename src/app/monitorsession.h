@@ -98,21 +98,13 @@ public:
     // was asked: no digest of it goes to the device again (a third wrong
     // digest in a row locks it).
     bool refusedTwice(std::uint32_t device, const QString &password) const;
-    // Monotonic ms, for the start of a login.
-    static qint64 now();
     // A login got an answer in time / none at all.
     void answered(std::uint32_t device);
     void unanswered(std::uint32_t device);
     // The device took the password.
     void accepted(std::uint32_t device);
-    // The device refused the password of a session login that began at
-    // `loginStart`. False when the refusal is doubted: a login of the same
-    // device went unanswered shortly before, so an answer to it may have
-    // been taken for this login's challenge. At most one doubt per device
-    // until it takes a password again; a second refusal in a row is always
-    // believed.
-    bool believeRefusal(std::uint32_t device, const QString &password, qint64 loginStart);
-    // A refusal that is believed whatever came before (a login the user started).
+    // The device refused the password. A refusal is always believed: no
+    // login answers a challenge that may be an earlier login's.
     void refused(std::uint32_t device, const QString &password);
     // Another exchange (defaults, configuration read) had the password
     // refused. True when it is the session's: the session forgets it, and
@@ -125,9 +117,7 @@ protected:
 private:
     struct DeviceState
     {
-        qint64 unansweredAt = -1; // end of the last login that got no answer in time
         int unansweredInARow = 0; // logins in a row that got none
-        bool doubtSpent = false;  // a refusal was doubted since the last accepted login
         QString refusedPassword;  // the password of the last refusals in a row
         int refusedInARow = 0;
     };
