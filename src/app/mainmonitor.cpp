@@ -8,6 +8,7 @@
 #include "app/busyguard.h"
 #include "app/latewait.h"
 #include "app/mainwindow.h"
+#include "app/monitorsession.h"
 #include "dialogs/messageerr.h"
 #include "dialogs/outcometexts.h"
 #include "dialogs/password.h"
@@ -29,6 +30,31 @@ constexpr int SilentRefreshMisses = 3;
 const unsigned char *bytesOf(const QByteArray &buffer)
 {
     return reinterpret_cast<const unsigned char *>(buffer.constData());
+}
+
+// What the device made of a monitor login other than a refusal, for the
+// session's rules.
+void noteAnswer(MonitorSession &session, std::uint32_t device, const exch::Outcome &outcome)
+{
+    switch (outcome.status) {
+    case exch::Status::Done:
+        session.accepted(device);
+        break;
+    case exch::Status::NoReply:
+        // A record cut short is an answer; silence is not.
+        if (outcome.data.isEmpty())
+            session.unanswered(device);
+        else
+            session.answered(device);
+        break;
+    case exch::Status::NotDevice:
+        break;
+    case exch::Status::Blocked:
+    case exch::Status::Refused:
+    case exch::Status::WrongPassword:
+        session.answered(device);
+        break;
+    }
 }
 } // namespace
 
@@ -87,6 +113,10 @@ void MainWindow::showNoReply()
 
 void MainWindow::passwordRefused()
 {
+    // Refused by another exchange: the monitor's ticks never log in with
+    // it again (a device locks itself after three wrong digests in a row).
+    if (m_monitor->refusedElsewhere(currentIP, devicePassword))
+        liveMonitoringStopped();
     StopPacketTimers();
     OutcomeTexts::showWrongPassword(mainError);
     devicePassword.clear();
@@ -94,9 +124,33 @@ void MainWindow::passwordRefused()
 
 void MainWindow::monitorPasswordRefused()
 {
-    stopTimer(refreshTimer);
+    m_monitor->stopRefresh();
+    m_monitor->forgetPassword();
     deleteMonitorWindow();
-    passwordRefused();
+    StopPacketTimers();
+    OutcomeTexts::showWrongPassword(mainError);
+    devicePassword.clear();
+}
+
+void MainWindow::createMonitorSession()
+{
+    MonitorSession::Window window;
+    window.busy = [this]() {
+        return exchangeBusy();
+    };
+    window.tick = [this](MonitorSession::Tick tick) {
+        if (tick == MonitorSession::Tick::Refresh)
+            refreshTick();
+        else
+            backgroundTick();
+    };
+    window.heldLogin = [this](MonitorSession::Tick tick) {
+        if (tick == MonitorSession::Tick::Refresh)
+            refreshTick();
+        else
+            backgroundLogin();
+    };
+    m_monitor = new MonitorSession(*mainLink, window, this);
 }
 
 void MainWindow::showUnexpectedReply()
@@ -106,11 +160,10 @@ void MainWindow::showUnexpectedReply()
 
 void MainWindow::ShowMonitor()
 {
-    refreshMisses = 0;
-    refreshPasswordCheck = PasswordCheck::Unknown;
+    m_monitor->setRefreshMisses(0);
     replayStopped();
     stopPacketTimersButUpload();
-    stopTimer(refreshTimer);
+    m_monitor->stopRefresh();
     liveMonitoringStopped();
     if (!requireDevice())
         return;
@@ -124,11 +177,21 @@ void MainWindow::ShowMonitor()
         devicePassword = password.GetPassword();
     }
     StopPacketTimers();
-    backgroundPasswordCheck = PasswordCheck::Unknown;
+    m_monitor->setPassword(devicePassword);
 
+    // A password this device refused the last two times is not sent again:
+    // a third wrong digest in a row would lock it.
+    if (m_monitor->refusedTwice(currentIP, devicePassword)) {
+        monitorPasswordRefused();
+        return;
+    }
     mainLink->setDestination(currentIP);
     waitOutLateAnswers(this, *mainLink, packet::MonitorPort);
     const exch::Outcome outcome = exch::monitorFirstRecord(*mainLink, devicePassword);
+    if (outcome.status == exch::Status::WrongPassword)
+        m_monitor->refused(currentIP, devicePassword);
+    else
+        noteAnswer(*m_monitor, currentIP, outcome);
     switch (outcome.status) {
     case exch::Status::Done:
         break;
@@ -136,6 +199,7 @@ void MainWindow::ShowMonitor()
         if (monitorWindow)
             monitorWindow->hide();
         devicePassword.clear();
+        m_monitor->forgetPassword();
         openRecovery(outcome.data);
         return;
     case exch::Status::WrongPassword:
@@ -152,7 +216,6 @@ void MainWindow::ShowMonitor()
         return;
     }
 
-    refreshPasswordCheck = PasswordCheck::Accepted;
     monitoredIP = currentIP;
     monitorBuffer.fill('\0');
     storeRecord(outcome.data, monitoredIP);
@@ -167,69 +230,75 @@ void MainWindow::ShowMonitor()
     monitorWindow->show();
     monitorWindow->raise();
     monitorWindow->showmon(bytesOf(monitorBuffer), refreshSeconds, devicePassword);
-    restartTimer(refreshTimer, refreshSeconds * 1000);
-}
-
-bool MainWindow::doubtWrongPassword(PasswordCheck &check)
-{
-    // A password the device has accepted in this run and now refuses may
-    // have been refused for a digest of a challenge that was not its
-    // latest (an answer to an earlier login, come late). Only a refusal of
-    // a fresh login, once every late answer is in, is believed.
-    if (check != PasswordCheck::Accepted) {
-        check = PasswordCheck::Unknown;
-        return false;
-    }
-    check = PasswordCheck::Doubted;
-    mainLink->expectLateAnswers(exch::LateAnswerMs);
-    return true;
+    m_monitor->startRefresh(refreshSeconds * 1000);
 }
 
 void MainWindow::refreshTick()
 {
     if (!monitorWindow || monitorWindow->isHidden()) {
-        stopTimer(refreshTimer);
+        m_monitor->stopRefresh();
         return;
     }
-    // The answer to an earlier login may still come: a new login now could
-    // take it for its own (a stale challenge makes a digest the device
-    // refuses). The tick waits for the next one.
-    if (mainLink->lateAnswersDue())
-        return;
     // The device of this session, whatever has become the current device since.
-    mainLink->setDestination(monitoredIP);
-    const exch::Outcome outcome = exch::monitorRefreshSample(*mainLink, devicePassword, refreshMisses);
-    if (outcome.status == exch::Status::WrongPassword && doubtWrongPassword(refreshPasswordCheck)) {
-        ++refreshMisses;
+    const std::uint32_t device = monitoredIP;
+    const MonitorSession::Login login = m_monitor->mayLogIn(MonitorSession::Tick::Refresh, device);
+    if (login == MonitorSession::Login::Held)
+        return;
+    // No password left (refused elsewhere, or the device reported itself
+    // blocked): the refresh ends without a login.
+    if (!m_monitor->hasPassword()) {
+        m_monitor->stopRefresh();
+        liveMonitoringStopped();
         return;
     }
+    // Refused twice in a row by this device: no digest of it goes out.
+    const QString password = m_monitor->password();
+    if (m_monitor->refusedTwice(device, password)) {
+        monitorPasswordRefused();
+        return;
+    }
+    mainLink->setDestination(device);
+    const exch::Outcome outcome = exch::monitorRefreshSample(*mainLink, password, m_monitor->refreshMisses(),
+                                                             login == MonitorSession::Login::Wary);
+    // A challenge that may be an earlier login's: the device answers, and
+    // the refresh runs again once nothing late can come.
+    if (outcome.status == exch::Status::NoReply && packet::isMessage(outcome.data, packet::LoginChallenge)) {
+        m_monitor->holdAfterChallenge(device);
+        return;
+    }
+    // A refusal is believed: no login answers a challenge while an earlier
+    // login's answer may still come, so no refusal can be of a stale one.
+    if (outcome.status == exch::Status::WrongPassword) {
+        m_monitor->refused(device, password);
+        monitorPasswordRefused();
+        return;
+    }
+    noteAnswer(*m_monitor, device, outcome);
     switch (outcome.status) {
     case exch::Status::Done:
-        refreshMisses = 0;
-        refreshPasswordCheck = PasswordCheck::Accepted;
-        storeRecord(outcome.data, monitoredIP);
-        monitorWindow->showmon(bytesOf(monitorBuffer), refreshSeconds, devicePassword);
+        m_monitor->setRefreshMisses(0);
+        storeRecord(outcome.data, device);
+        monitorWindow->showmon(bytesOf(monitorBuffer), refreshSeconds, password);
         // A changed interval takes effect from here on, for the ticks and
         // for the rates of the records they bring.
-        stopTimer(refreshTimer);
+        m_monitor->stopRefresh();
         if (monitorWindow && !monitorWindow->isHidden()) {
             refreshSeconds = spinBoxRefr->value();
-            refreshTimer = startTimer(refreshSeconds * 1000);
+            m_monitor->startRefresh(refreshSeconds * 1000);
         }
         return;
     case exch::Status::Blocked: {
         StopPacketTimers();
         devicePassword.clear();
+        m_monitor->forgetPassword();
         if (openRecovery(outcome.data))
-            stopTimer(refreshTimer);
+            m_monitor->stopRefresh();
         else
             stopAllTimers();
         deleteMonitorWindow();
         return;
     }
     case exch::Status::WrongPassword:
-        monitorPasswordRefused();
-        return;
     case exch::Status::NoReply:
     case exch::Status::Refused:
     case exch::Status::NotDevice:
@@ -238,8 +307,9 @@ void MainWindow::refreshTick()
     // No record this time. A silent device past the silent misses has made
     // the link give up already (all timers stopped, message shown); a device
     // that keeps answering with something else ends the same way.
-    ++refreshMisses;
-    if (refreshTimer == NoTimer || refreshMisses <= SilentRefreshMisses)
+    const int misses = m_monitor->refreshMisses() + 1;
+    m_monitor->setRefreshMisses(misses);
+    if (m_monitor->refreshTimer() == NoTimer || misses <= SilentRefreshMisses)
         return;
     stopAllTimers();
     if (outcome.status == exch::Status::Refused)
@@ -250,14 +320,14 @@ void MainWindow::refreshTick()
 
 void MainWindow::CloseMon()
 {
-    stopTimer(refreshTimer);
+    m_monitor->stopRefresh();
     deleteMonitorWindow();
 }
 
 void MainWindow::TimerUpdate()
 {
     refreshSeconds = spinBoxRefr->value();
-    restartTimer(refreshTimer, refreshSeconds * 1000);
+    m_monitor->startRefresh(refreshSeconds * 1000);
 }
 
 void MainWindow::backgroundTick()
@@ -267,44 +337,55 @@ void MainWindow::backgroundTick()
     if (!isDeviceAddress(currentIP))
         return;
     bool accepted = true;
-    if (devicePassword.isEmpty()) {
-        stopTimer(backgroundTimer);
+    if (!m_monitor->hasPassword()) {
+        m_monitor->stopBackground();
         Password password(this, QStringLiteral("pas"), true);
         BusyGuard busy(this);
         accepted = password.exec() == 1;
-        if (accepted)
+        if (accepted) {
             devicePassword = password.GetPassword();
-        backgroundPasswordCheck = PasswordCheck::Unknown;
+            m_monitor->setPassword(devicePassword);
+        }
     }
-    restartTimer(backgroundTimer, settings.backgroundIntervalMs());
-    if (!accepted) {
-        backgroundPasswordCheck = PasswordCheck::Unknown;
-        return;
-    }
-    // As the refresh: no login while an earlier one's answer may still come.
-    if (mainLink->lateAnswersDue())
-        return;
+    m_monitor->startBackground(settings.backgroundIntervalMs());
+    if (accepted)
+        backgroundLogin();
+}
 
+void MainWindow::backgroundLogin()
+{
     const std::uint32_t device = currentIP;
-    mainLink->setDestination(device);
-    const exch::Outcome outcome = exch::monitorBackgroundSample(*mainLink, devicePassword);
-    if (outcome.status == exch::Status::WrongPassword && doubtWrongPassword(backgroundPasswordCheck))
+    if (!isDeviceAddress(device) || !m_monitor->hasPassword())
         return;
+    // As the refresh: no login while an earlier one's answer may still come.
+    if (m_monitor->mayLogIn(MonitorSession::Tick::Background, device) == MonitorSession::Login::Held)
+        return;
+    const QString password = m_monitor->password();
+    if (m_monitor->refusedTwice(device, password)) {
+        monitorPasswordRefused();
+        return;
+    }
+    mainLink->setDestination(device);
+    const exch::Outcome outcome = exch::monitorBackgroundSample(*mainLink, password);
+    if (outcome.status == exch::Status::WrongPassword) {
+        m_monitor->refused(device, password);
+        monitorPasswordRefused();
+        return;
+    }
+    noteAnswer(*m_monitor, device, outcome);
     switch (outcome.status) {
     case exch::Status::Done:
-        backgroundPasswordCheck = PasswordCheck::Accepted;
+    case exch::Status::WrongPassword:
         break;
     case exch::Status::Blocked:
         if (monitorWindow) {
-            stopTimer(refreshTimer);
+            m_monitor->stopRefresh();
             deleteMonitorWindow();
         }
         devicePassword.clear();
+        m_monitor->forgetPassword();
         StopPacketTimers();
         openRecovery(outcome.data);
-        return;
-    case exch::Status::WrongPassword:
-        monitorPasswordRefused();
         return;
     case exch::Status::NoReply:
         // Silence has been reported by the link; a record cut short has not.

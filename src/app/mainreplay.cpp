@@ -11,6 +11,7 @@
 
 #include "app/busyguard.h"
 #include "app/mainwindow.h"
+#include "app/monitorsession.h"
 #include "link/settingsrecord.h"
 #include "monitor/core/monitorlog.h"
 #include "monitor/core/windowplace.h"
@@ -83,7 +84,7 @@ void MainWindow::FromFile()
 
     settings.logFileName = path;
     replayFile = path;
-    stopTimer(refreshTimer);
+    m_monitor->stopRefresh();
     stopTimer(replayTimer);
     replayOffset = 0;
     replaySize = records * monlog::RecordSize;

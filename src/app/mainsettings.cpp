@@ -1,6 +1,7 @@
 // The settings file, the scan-table dialog and the preferences.
 #include "app/busyguard.h"
 #include "app/mainwindow.h"
+#include "app/monitorsession.h"
 #include "dialogs/iptable.h"
 #include "dialogs/preferences.h"
 
@@ -41,7 +42,7 @@ void MainWindow::Settings()
     rereadSettings();
     // Switching background monitoring off stops a timer that runs; switching
     // it on again replaces the running one rather than adding a second.
-    stopTimer(backgroundTimer);
+    m_monitor->stopBackground();
     if (settings.bgMonitoring == 1)
-        restartTimer(backgroundTimer, settings.backgroundIntervalMs());
+        m_monitor->startBackground(settings.backgroundIntervalMs());
 }

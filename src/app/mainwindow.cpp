@@ -9,6 +9,7 @@
 #include <QTimerEvent>
 
 #include "app/firmwareupload.h"
+#include "app/monitorsession.h"
 #include "dialogs/messageerr.h"
 #include "link/addresstext.h"
 #include "link/devicepacket.h"
@@ -45,6 +46,7 @@ void MainWindow::init()
     mainLink->setDestination(DeviceSocket::Broadcast);
     connect(mainLink, &DeviceLink::gaveUp, this, &MainWindow::linkGaveUp);
     connect(mainLink, &DeviceLink::packetTick, this, &MainWindow::packetTick);
+    createMonitorSession();
 
     monitorBuffer = QByteArray(DeviceLink::BufferSize, '\0');
     keyCode = QByteArray(packet::ChallengeSize, '\0');
@@ -67,6 +69,8 @@ void MainWindow::destroy()
     if (m_firmware)
         m_firmware->abandon();
     stopAllTimers();
+    delete m_monitor;
+    m_monitor = nullptr;
     delete mainLink;
     mainLink = nullptr;
     if (monitorWindow) {
@@ -99,8 +103,10 @@ void MainWindow::stopAllTimers()
 
 void MainWindow::stopAllTimersButUpload()
 {
-    for (int *id : {&pingTimer, &backgroundTimer, &replayTimer, &refreshTimer})
+    for (int *id : {&pingTimer, &replayTimer})
         stopTimer(*id);
+    if (m_monitor)
+        m_monitor->stopAll();
     stopPacketTimersButUpload();
     liveMonitoringStopped();
 }
@@ -122,9 +128,10 @@ void MainWindow::StopL()
 
 void MainWindow::TimeOut(int timid)
 {
-    for (int *id : {&pingTimer, &backgroundTimer, &replayTimer, &refreshTimer})
+    for (int *id : {&pingTimer, &replayTimer})
         if (*id == timid)
             stopTimer(*id);
+    m_monitor->timeOut(timid);
 }
 
 void MainWindow::linkGaveUp(bool report)
@@ -150,14 +157,12 @@ void MainWindow::timerEvent(QTimerEvent *event)
     // start a second exchange inside the first: skip it.
     if (id == NoTimer || exchangeBusy())
         return;
+    // The refresh and background timers are the monitor session's: their
+    // ticks come through it (createMonitorSession).
     if (id == pingTimer)
         pingTick();
-    else if (id == backgroundTimer)
-        backgroundTick();
     else if (id == replayTimer)
         replayTick();
-    else if (id == refreshTimer)
-        refreshTick();
 }
 
 void MainWindow::packetTick(exch::PacketSlot slot)

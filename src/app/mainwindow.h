@@ -24,6 +24,7 @@ class FirmwareUpload;
 class MessageErr;
 class IPtable;
 class Monitor;
+class MonitorSession;
 
 // The tool's main window: the device table, the device commands, and the
 // mapping of each device operation's outcome to the window's dialogs and
@@ -161,6 +162,8 @@ private:
     void defaultsRescanTick();
     void newIPRescanTick();
     void backgroundTick();
+    // The background tick's login, after its password and timer (mainmonitor.cpp).
+    void backgroundLogin();
     void replayTick();
     void refreshTick();
     void configReplyTick();
@@ -201,8 +204,9 @@ private:
     // The device refused the password: the exchange's packet timers stop,
     // the user is told and the password is forgotten.
     void passwordRefused();
-    // The same for monitoring, which also ends the live view.
+    // The same for a monitor login, which also ends the live view.
     void monitorPasswordRefused();
+    void createMonitorSession();
     // Reads the replay record at offset into the monitor buffer's first 128
     // bytes; on failure tells the user and leaves the buffer as it was.
     bool readReplayRecord(qint64 offset);
@@ -249,34 +253,25 @@ private:
     std::uint32_t currentIP = 0xFFFFFFFFu;
     unsigned char currentIPBytes[4] = {};
     bool tableMode = true;
+    // The password typed last. The monitor's logins keep their own copy in
+    // the session: a mistyped password in another command is not theirs.
     QString devicePassword;
     QByteArray keyCode; // of the last DeviceBlocked
     QByteArray monitorBuffer;
     SettingsRecord settings; // the working settings
     QString settingsFolder;  // where "tconf.ini" lives; the working directory when empty
     int refreshSeconds = 10;
-    int refreshMisses = 0;
     // Silent ticks of the configuration read's late path.
     int configLateTicks = 0;
-    // Whether the device took the password in this run of live monitoring
-    // and of background logging: a refusal after that is checked once more.
-    enum class PasswordCheck
-    {
-        Unknown,
-        Accepted,
-        Doubted,
-    };
-    PasswordCheck refreshPasswordCheck = PasswordCheck::Unknown;
-    PasswordCheck backgroundPasswordCheck = PasswordCheck::Unknown;
-    bool doubtWrongPassword(PasswordCheck &check);
     bool replayActive = false;
     qint64 replayOffset = 0; // logs may be larger than an int can count
     qint64 replaySize = 0;
 
     int pingTimer = NoTimer;
-    int backgroundTimer = NoTimer;
     int replayTimer = NoTimer;
-    int refreshTimer = NoTimer;
+    // Live monitoring's refresh and background logging: their timers, the
+    // password of their logins, misses and the hold for late answers.
+    MonitorSession *m_monitor = nullptr;
 
     // The rows of the last search, and what the on-line check last heard.
     std::array<exch::DeviceRow, exch::SearchRows> m_rows;

@@ -17,6 +17,9 @@ struct MonitorWaits
     bool secondRead;  // a strict, reported read when the first found nothing
     int retryWait;    // the wait before it
     int responseWait; // the wait between the LoginResponse and its first read
+    // An earlier login's answer may still come: a challenge now cannot be
+    // told from it, and no digest is sent for it.
+    bool challengeMayBeStale = false;
 };
 
 // Each login reads by its own miss rule in its own scope, whatever the
@@ -46,6 +49,11 @@ Outcome monitorLogin(DeviceLink &link, const QString &password, const MonitorWai
         return {Status::NoReply, {}};
     if (step.kind != ChallengeStep::Challenge)
         return acceptedImageVerdict(step.reply);
+    if (w.challengeMayBeStale) {
+        // Its own answer may be the one still to come.
+        link.expectLateAnswers(LateAnswerMs);
+        return {Status::NoReply, step.reply};
+    }
 
     QByteArray reply;
     if (!sendDigest(scope, plan, requestWithDigest(packet::LoginResponse, packet::MainLength, step.bytes, password),
@@ -60,9 +68,9 @@ Outcome monitorFirstRecord(DeviceLink &link, const QString &password)
     return monitorLogin(link, password, {true, 1000, 500});
 }
 
-Outcome monitorRefreshSample(DeviceLink &link, const QString &password, int refreshMisses)
+Outcome monitorRefreshSample(DeviceLink &link, const QString &password, int refreshMisses, bool challengeMayBeStale)
 {
-    return monitorLogin(link, password, {refreshMisses >= RefreshMissesBeforeRetry, 500, 200});
+    return monitorLogin(link, password, {refreshMisses >= RefreshMissesBeforeRetry, 500, 200, challengeMayBeStale});
 }
 
 Outcome monitorBackgroundSample(DeviceLink &link, const QString &password)

@@ -38,7 +38,12 @@ Outcome monitorFirstRecord(DeviceLink &link, const QString &password);
 // The refresh tick: a second (strict, reported) read after 500 ms only once
 // refreshMisses has reached 3; 200 ms before the reply to the LoginResponse
 // is read. NoReply is the tick that adds one to refreshMisses.
-Outcome monitorRefreshSample(DeviceLink &link, const QString &password, int refreshMisses);
+// challengeMayBeStale: an earlier login that got no answer in time may
+// still be answered; a challenge that comes cannot be told from that
+// answer, so none is answered with a digest: NoReply with the challenge in
+// data (the device answers, but not in time for the tick).
+Outcome monitorRefreshSample(DeviceLink &link, const QString &password, int refreshMisses,
+                             bool challengeMayBeStale = false);
 
 // Background logging's tick: the waits and reads of "&Monitor".
 Outcome monitorBackgroundSample(DeviceLink &link, const QString &password);

@@ -91,9 +91,14 @@ void TestMainSettings::monitoringSwitchedOnTwiceRunsOneTimer()
         w.Settings();
     }
     QList<int> logging;
-    for (const QAbstractEventDispatcher::TimerInfo &t : QAbstractEventDispatcher::instance()->registeredTimers(&w))
-        if (t.interval == 45000 || t.interval == 30000)
-            logging << t.interval;
+    // The window's timers and those of the objects it owns.
+    QList<QObject *> owners = w.findChildren<QObject *>();
+    owners << &w;
+    for (QObject *owner : owners)
+        for (const QAbstractEventDispatcher::TimerInfo &t :
+             QAbstractEventDispatcher::instance()->registeredTimers(owner))
+            if (t.interval == 45000 || t.interval == 30000)
+                logging << t.interval;
     QCOMPARE(logging, QList<int>({30000}));
     QVERIFY(Access::backgroundTimer(w) != MainWindow::NoTimer);
 }

@@ -94,8 +94,9 @@ inline bool typeAndProbeDevice(MainWindow &w)
 }
 
 // The device typed and probed, then live monitoring opened on it with a
-// refresh every second, as a user reaches it: the link left strict by the
-// on-line checks. The monitor window, or null when it did not open.
+// refresh every second, as a user reaches it: the on-line checks go on
+// reading the same link between the refreshes. The monitor window, or null
+// when it did not open.
 inline Monitor *monitorTypedDevice(MainWindow &w)
 {
     if (!typeAndProbeDevice(w))

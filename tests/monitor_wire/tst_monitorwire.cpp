@@ -373,7 +373,7 @@ void TestMonitorWire::showMonitorOutcomes()
 void TestMonitorWire::refreshEnds_data()
 {
     QTest::addColumn<QStringList>("setup");
-    QTest::addColumn<bool>("strictAtStart");
+    QTest::addColumn<bool>("probeFirst");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("recovery");
     QTest::addColumn<bool>("windowKept");
@@ -400,7 +400,7 @@ void TestMonitorWire::refreshEnds_data()
 void TestMonitorWire::refreshEnds()
 {
     QFETCH(QStringList, setup);
-    QFETCH(bool, strictAtStart);
+    QFETCH(bool, probeFirst);
     QFETCH(QString, message);
     QFETCH(bool, recovery);
     QFETCH(bool, windowKept);
@@ -417,7 +417,7 @@ void TestMonitorWire::refreshEnds()
     for (const QString &line : setup)
         QVERIFY2(command(emu, line), qPrintable(line));
     // A probe just before: its strict reads are its own.
-    if (strictAtStart)
+    if (probeFirst)
         QVERIFY(w.ConnectToIP());
     bool recoveryShown = false;
     if (recovery)
@@ -467,7 +467,8 @@ void TestMonitorWire::oneMissKeepsMonitoring()
     EmulatorProcess emu;
     QVERIFY2(emu.start({deviceText()}), qPrintable(emu.errorString()));
     MainWindow w;
-    // The link as the probe and the on-line checks of a typed address leave it: strict.
+    // After the probe, with the on-line checks of a typed address running
+    // throughout: their reads and this refresh's rule are each their own.
     Monitor *m = monitorTypedDevice(w);
     QVERIFY(m);
     QTRY_VERIFY_WITH_TIMEOUT(!emu.requests(73, 0, packet::DevicePort).isEmpty(), 3000);
@@ -770,7 +771,7 @@ void TestMonitorWire::oneLateSampleKeepsLogging()
     EmulatorProcess emu;
     QVERIFY2(emu.start({deviceText()}), qPrintable(emu.errorString()));
     MainWindow w;
-    QVERIFY(typeAndProbeDevice(w)); // the link left strict
+    QVERIFY(typeAndProbeDevice(w)); // the on-line checks run on the same link
     const QString log = QDir(m_folder).filePath(QStringLiteral("monitor.log"));
     acceptPreferences();
     answerPassword(QStringLiteral("admin"));
@@ -800,10 +801,6 @@ void TestMonitorWire::staleAnswersAreNotThisTicks_data()
         << 0;
     QTest::newRow("a record later than the next tick")
         << QStringList{QStringLiteral("hook 127.0.0.2 monitor 1,0,3 delay 900")} << 1;
-    // A refusal of a password the device took before: believed only when a
-    // fresh login is refused too.
-    QTest::newRow("one refusal of the password taken before")
-        << QStringList{QStringLiteral("hook 127.0.0.2 monitor 1,0,3 replace 1,0,4")} << 1;
 }
 
 // Live monitoring at one second: an answer to an earlier tick's login is

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "app/mainwindow.h"
+#include "app/monitorsession.h"
 #include "dialogs/messageerr.h"
 #include "monitor/monitor.h"
 
@@ -33,7 +34,7 @@ public:
     static bool tableMode(const MainWindow &w) { return w.tableMode; }
     static QString serialText(const MainWindow &w) { return w.serialText(); }
     static int pingTimer(const MainWindow &w) { return w.pingTimer; }
-    static int backgroundTimer(const MainWindow &w) { return w.backgroundTimer; }
+    static int backgroundTimer(const MainWindow &w) { return w.m_monitor->backgroundTimer(); }
     static MessageErr *mainError(const MainWindow &w) { return w.mainError; }
     static IPtable *scanTableDialog(const MainWindow &w) { return w.scanTableDialog; }
     static const SettingsRecord &settings(const MainWindow &w) { return w.settings; }
@@ -41,13 +42,18 @@ public:
     static std::uint16_t passwordCheckPort(const MainWindow &w) { return w.passwordCheckPort; }
     // Monitoring and replay.
     static Monitor *monitorWindow(const MainWindow &w) { return w.monitorWindow.data(); }
-    static int refreshTimer(const MainWindow &w) { return w.refreshTimer; }
+    static int refreshTimer(const MainWindow &w) { return w.m_monitor->refreshTimer(); }
     static int replayTimer(const MainWindow &w) { return w.replayTimer; }
     static int refreshSeconds(const MainWindow &w) { return w.refreshSeconds; }
-    static int refreshMisses(const MainWindow &w) { return w.refreshMisses; }
+    static int refreshMisses(const MainWindow &w) { return w.m_monitor->refreshMisses(); }
     static bool replayActive(const MainWindow &w) { return w.replayActive; }
     static qint64 replayOffset(const MainWindow &w) { return w.replayOffset; }
     static QString devicePassword(const MainWindow &w) { return w.devicePassword; }
+    // The password of the monitor's own logins; null when it has none.
+    static QString monitorPassword(const MainWindow &w)
+    {
+        return w.m_monitor->hasPassword() ? w.m_monitor->password() : QString();
+    }
     static QByteArray monitorBuffer(const MainWindow &w) { return w.monitorBuffer; }
     // The debug settings' request from a file.
     static void setPacketFile(MainWindow &w, const QString &path)
