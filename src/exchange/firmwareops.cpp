@@ -102,7 +102,7 @@ void FirmwarePump::start(DeviceLink &link)
     m_index = 0;
     m_silentTicks = 0;
     m_indexByte = IndexByte::Unknown;
-    m_repeats = false;
+    m_irregular = false;
     m_current = Copies();
     m_previous = Copies();
     m_longestDelayMs = 0;
@@ -145,7 +145,7 @@ bool FirmwarePump::earlierMayCome(bool evenAnswered) const
 {
     if (m_index == 0 || m_previous.sent() == 0 || now() >= m_previous.lastSentAt() + quietMs())
         return false;
-    return m_previous.unanswered() || m_repeats || evenAnswered;
+    return m_previous.unanswered() || m_irregular || evenAnswered;
 }
 
 bool FirmwarePump::mustHold() const
@@ -201,14 +201,17 @@ FirmwarePump::Answer FirmwarePump::read(const QByteArray &reply, PumpStep *end)
             m_indexByte = IndexByte::NotEchoed;
         return Answer::Taken;
     }
-    // Passed over, but counted: the packet before's copies first, then the
-    // packet in flight's; one that answers no copy sent is a repeat.
-    if (m_index > 0 && m_previous.unanswered())
+    // Passed over, but counted: the packet before's copies first (a late
+    // answer), then the packet in flight's; one that answers no copy sent
+    // is a repeat.
+    if (m_index > 0 && m_previous.unanswered()) {
         noteAnswer(m_previous);
-    else if (m_current.unanswered())
+        m_irregular = true;
+    } else if (m_current.unanswered()) {
         noteAnswer(m_current);
-    else
-        m_repeats = true;
+    } else {
+        m_irregular = true;
+    }
     return Answer::Passed;
 }
 
@@ -298,6 +301,9 @@ PumpStep FirmwarePump::tick(DeviceLink &link)
         const qint64 left = AckWindowMs - sinceSend.elapsed();
         got = left > 0 && (link.readDatagram(&reply) || (link.wait(int(left)) && link.readDatagram(&reply)));
     }
+    // A copy without an answer in its window: lost, or late.
+    if (m_current.unanswered())
+        m_irregular = true;
     if (++m_silentTicks > SilentLimit)
         return PumpStep::TimedOut;
     return PumpStep::NoAck;

@@ -72,9 +72,11 @@ bool pumpEnded(PumpStep step);
 // one, can still come. So before packet k goes, and before an undecided
 // device's acknowledgement naming 0 counts for packet 1, the pump holds
 // (Waiting ticks, nothing sent) until every copy of packet k - 1 was answered
-// or the quiet time has passed since its last copy. Once the device has
-// given more answers than it got copies, a packet's answers may be repeated
-// and the hold lasts the whole quiet time after every packet.
+// or the quiet time has passed since its last copy. Once an answer went
+// missing, came late or came more often than copies were sent, "every copy
+// answered" proves nothing (a repeat may have stood in for a lost answer,
+// and losses hide repeats): from then on the hold lasts the whole quiet time
+// after every packet.
 //
 // The quiet time is the longest acknowledgement delay seen, each delay taken
 // from the earliest copy it may answer, and never less than AnswerWaitMs, the
@@ -158,7 +160,8 @@ private:
     int m_index = 0;
     std::uint16_t m_silentTicks = 0;
     IndexByte m_indexByte = IndexByte::Unknown;
-    bool m_repeats = false; // the device gave more answers than copies sent
+    // An answer went missing, came late or was repeated.
+    bool m_irregular = false;
     QElapsedTimer m_clock;
     Copies m_current;  // the packet in flight
     Copies m_previous; // the packet before it

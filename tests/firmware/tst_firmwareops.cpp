@@ -243,10 +243,11 @@ void TestFirmwareOps::upload_data()
         const QString ack = fw + QStringLiteral("ackcode %1 at=3").arg(code);
         QTest::newRow(qPrintable(QStringLiteral("0x%1 after the window, the next tick late").arg(code, 0, 16)))
             << 8 << QStringList{ack, fw + QStringLiteral("delay 260 at=3")} << step << 3 << 4 << 5 << 5 << 300;
-        // Packet 3 goes twice and the second copy's answer counts; the
-        // first copy's comes while the pump holds before packet 4.
+        // Packet 3 goes twice; the answer to the second copy may stand in
+        // for the first's, so the pump holds, and the first copy's answer
+        // comes meanwhile.
         QTest::newRow(qPrintable(QStringLiteral("index 0, 0x%1 while the pump holds").arg(code, 0, 16)))
-            << 8 << QStringList{zero, ack, fw + QStringLiteral("delay 450 at=3")} << step << 4 << 4 << 7 << 7 << 0;
+            << 8 << QStringList{zero, ack, fw + QStringLiteral("delay 450 at=3")} << step << 3 << 4 << 6 << 6 << 0;
     }
     // Silence now and then is only a repeated packet.
     QTest::newRow("silent for 50 ticks at packet 1")
