@@ -66,8 +66,8 @@ struct Case
 // does not; a late answer to a copy, or a repeated one, taken for the next
 // packet's).
 const QList<Case> DefaultCases = {
-    {Lossy20, true, 16, {13, 18, 20}}, {Lossy20, false, 16, {1, 3, 5}}, {Repeats, false, 16, {1}},
-    {Lossy30Twice, false, 16, {1}},    {Lossy30Twice, true, 16, {3}},
+    {Lossy20, true, 16, {13, 18, 20}}, {Lossy20, false, 16, {1, 3, 5}}, {Repeats, false, 10, {1}},
+    {Lossy30Twice, false, 10, {1, 2}}, {Lossy30Twice, true, 10, {3}},   {Lossy30, false, 10, {3}},
 };
 QList<quint32> seedRange(quint32 first, quint32 last)
 {
