@@ -102,6 +102,7 @@ void FirmwarePump::start(DeviceLink &link)
     m_index = 0;
     m_silentTicks = 0;
     m_indexByte = IndexByte::Unknown;
+    m_irregular = false;
     m_current = Copies();
     m_previous = Copies();
     m_longestDelayMs = 0;
@@ -112,7 +113,7 @@ void FirmwarePump::start(DeviceLink &link)
 
 int FirmwarePump::quietMs() const
 {
-    return std::clamp(2 * m_longestDelayMs, QuietFloorMs, QuietCapMs);
+    return std::clamp(m_longestDelayMs, AnswerWaitMs, QuietCapMs);
 }
 
 qint64 FirmwarePump::now() const
@@ -120,10 +121,15 @@ qint64 FirmwarePump::now() const
     return m_clock.elapsed();
 }
 
-void FirmwarePump::noteDelay(const Copies &copies)
+void FirmwarePump::noteAnswer(Copies &copies)
 {
-    // From the last copy: no longer than the delay of whichever copy it answers.
-    m_longestDelayMs = std::max(m_longestDelayMs, int(std::min<qint64>(now() - copies.lastSentAt, QuietCapMs)));
+    // Answers are matched to copies in the order they went: a copy lost on
+    // the way makes the delay look longer, never shorter.
+    if (copies.unanswered()) {
+        const qint64 sent = copies.sentAt.at(copies.answered);
+        m_longestDelayMs = std::max(m_longestDelayMs, int(std::min<qint64>(now() - sent, QuietCapMs)));
+    }
+    ++copies.answered;
 }
 
 PumpStep FirmwarePump::advance()
@@ -135,55 +141,120 @@ PumpStep FirmwarePump::advance()
     return m_index >= packetCount() ? PumpStep::Unconfirmed : PumpStep::Advanced;
 }
 
-bool FirmwarePump::answersPrevious(std::uint8_t index)
+bool FirmwarePump::earlierMayCome(bool evenAnswered) const
 {
-    if (m_index == 0 || !m_previous.unanswered() || now() - m_previous.lastSentAt > quietMs())
+    if (m_index == 0 || m_previous.sent() == 0 || now() >= m_previous.lastSentAt() + quietMs())
         return false;
-    if (m_indexByte != IndexByte::NotEchoed && index != std::uint8_t((m_index - 1) & 0xFF))
-        return false;
-    ++m_previous.answered;
-    return true;
+    return m_previous.unanswered() || m_irregular || evenAnswered;
 }
 
-void FirmwarePump::absorbWaiting(DeviceLink &link)
+bool FirmwarePump::mustHold() const
 {
-    const std::uint8_t inFlight = std::uint8_t(m_index & 0xFF);
+    if (m_indexByte == IndexByte::Echoed)
+        return false;
+    // An undecided device's first copy may still prove that it echoes; after
+    // that, its answers naming 0 count only once nothing of the packet
+    // before can come.
+    return earlierMayCome(m_indexByte == IndexByte::Unknown && m_current.sent() > 0);
+}
+
+FirmwarePump::Answer FirmwarePump::read(const QByteArray &reply, PumpStep *end)
+{
+    if (!isAck(reply))
+        return Answer::Passed;
+    switch (packet::byteAt(reply, 5)) {
+    case NextPacket:
+        break;
+    case WrongFirmwareCode:
+        *end = PumpStep::WrongFirmware;
+        return Answer::Ended;
+    case BlockedCode:
+        *end = PumpStep::Blocked;
+        return Answer::Ended;
+    case CompleteCode:
+        *end = PumpStep::Complete;
+        return Answer::Ended;
+    case CrcErrorCode:
+        *end = PumpStep::CrcError;
+        return Answer::Ended;
+    default:
+        return Answer::Passed;
+    }
+
+    const std::uint8_t index = packet::byteAt(reply, 3);
+    // Index 0 tells nothing: a device that never echoes sends it too.
+    if (index != 0 && m_indexByte == IndexByte::Unknown)
+        m_indexByte = IndexByte::Echoed;
+    if (m_indexByte == IndexByte::Echoed) {
+        if (index == std::uint8_t(m_index & 0xFF) && m_current.sent() > 0) {
+            noteAnswer(m_current);
+            return Answer::Taken;
+        }
+        if (m_index > 0 && index == std::uint8_t((m_index - 1) & 0xFF) && m_previous.unanswered())
+            noteAnswer(m_previous);
+        return Answer::Passed;
+    }
+
+    if (m_current.sent() > 0 && !earlierMayCome(m_indexByte == IndexByte::Unknown)) {
+        noteAnswer(m_current);
+        if (m_index > 0)
+            m_indexByte = IndexByte::NotEchoed;
+        return Answer::Taken;
+    }
+    // Passed over, but counted: the packet before's copies first (a late
+    // answer), then the packet in flight's; one that answers no copy sent
+    // is a repeat.
+    if (m_index > 0 && m_previous.unanswered()) {
+        noteAnswer(m_previous);
+        m_irregular = true;
+    } else if (m_current.unanswered()) {
+        noteAnswer(m_current);
+    } else {
+        m_irregular = true;
+    }
+    return Answer::Passed;
+}
+
+FirmwarePump::Answer FirmwarePump::absorbWaiting(DeviceLink &link, PumpStep *end)
+{
     // What waits is looked at for no longer than one read may take: a flood
     // from the device's address would otherwise hold the tick for as long as
     // it lasts. The rest is dropped with the discard before the send.
-    const qint64 end = now() + DeviceSocket::ReadBudgetMs;
+    const qint64 until = now() + DeviceSocket::ReadBudgetMs;
     QByteArray reply;
-    while (now() < end && link.readDatagram(&reply)) {
-        if (!isAck(reply))
-            continue;
-        const std::uint8_t index = packet::byteAt(reply, 3);
-        if (!answersPrevious(index) && m_current.unanswered() &&
-            (m_indexByte != IndexByte::Echoed || index == inFlight))
-            ++m_current.answered;
+    while (now() < until && link.readDatagram(&reply)) {
+        link.clearLastReply();
+        const Answer answer = read(reply, end);
+        if (answer != Answer::Passed)
+            return answer;
     }
+    return Answer::Passed;
 }
 
-bool FirmwarePump::quiet(DeviceLink &link)
+FirmwarePump::Answer FirmwarePump::hold(DeviceLink &link, PumpStep *end, bool *holding)
 {
-    if (m_indexByte != IndexByte::NotEchoed || m_current.sent > 0 || m_previous.sent < 2)
-        return false;
-    // A tick waits no longer than a packet's window.
+    *holding = false;
+    if (!mustHold())
+        return Answer::Passed;
+    // A tick holds no longer than a packet's window.
     const qint64 tickEnd = now() + AckWindowMs;
     QByteArray reply;
     for (;;) {
-        while (m_previous.unanswered() && now() < tickEnd && link.readDatagram(&reply)) {
-            if (isAck(reply)) {
-                ++m_previous.answered;
-                noteDelay(m_previous);
-            }
+        while (now() < tickEnd && link.readDatagram(&reply)) {
+            link.clearLastReply();
+            const Answer answer = read(reply, end);
+            if (answer != Answer::Passed)
+                return answer;
         }
+        if (!mustHold())
+            return Answer::Passed;
         const qint64 t = now();
-        const qint64 quietEnd = m_previous.lastSentAt + quietMs();
-        if (!m_previous.unanswered() || t >= quietEnd)
-            return false;
-        if (t >= tickEnd)
-            return true;
-        link.wait(int(std::min(quietEnd, tickEnd) - t));
+        if (t >= tickEnd) {
+            *holding = true;
+            return Answer::Passed;
+        }
+        const qint64 holdEnd = m_previous.lastSentAt() + quietMs();
+        link.wait(int(std::min(holdEnd, tickEnd) - t));
     }
 }
 
@@ -193,17 +264,23 @@ PumpStep FirmwarePump::tick(DeviceLink &link)
         return PumpStep::Unconfirmed;
     if (!m_clock.isValid())
         m_clock.start();
-    if (quiet(link))
+
+    PumpStep end = PumpStep::NoAck;
+    bool holding = false;
+    Answer answer = hold(link, &end, &holding);
+    if (answer == Answer::Passed && !holding)
+        answer = absorbWaiting(link, &end);
+    if (answer == Answer::Ended)
+        return end;
+    if (answer == Answer::Taken)
+        return advance();
+    if (holding)
         return PumpStep::Waiting;
 
-    // Nothing that came before the packet goes can acknowledge it; it only
-    // tells which copies sent before were answered.
-    absorbWaiting(link);
     link.discardPending();
     QElapsedTimer sinceSend;
     sinceSend.start();
-    m_current.lastSentAt = now();
-    ++m_current.sent;
+    m_current.sentAt.append(now());
     link.setSendLength(packet::FirmwarePacketLength);
     link.SendPacket(firmwarePacket(m_file, m_index), packet::FirmwarePort);
     // Every other datagram of the window is of the usual length.
@@ -211,56 +288,22 @@ PumpStep FirmwarePump::tick(DeviceLink &link)
 
     // The pump's reads bypass the link's no-reply rule: a miss here is one
     // silent tick, whatever mode an earlier exchange left the link in.
-    const std::uint8_t inFlight = std::uint8_t(m_index & 0xFF);
-    bool otherIndex = false; // an acknowledgement naming another packet came
     QByteArray reply;
     bool got = link.readDatagram(&reply);
     while (got) {
         link.clearLastReply();
-        if (isAck(reply)) {
-            switch (packet::byteAt(reply, 5)) {
-            case NextPacket: {
-                const std::uint8_t index = packet::byteAt(reply, 3);
-                if (index == inFlight || m_indexByte == IndexByte::NotEchoed) {
-                    // Index 0 tells nothing: a device that never echoes sends it too.
-                    if (m_indexByte == IndexByte::Unknown && inFlight != 0)
-                        m_indexByte = IndexByte::Echoed;
-                    ++m_current.answered;
-                    noteDelay(m_current);
-                    return advance();
-                }
-                // A late answer to a copy of the packet before tells
-                // nothing about the device; anything else from an undecided
-                // one may be its answer to this packet.
-                if (m_indexByte == IndexByte::Unknown && !answersPrevious(index))
-                    otherIndex = true;
-                break;
-            }
-            case WrongFirmwareCode:
-                return PumpStep::WrongFirmware;
-            case BlockedCode:
-                return PumpStep::Blocked;
-            case CompleteCode:
-                return PumpStep::Complete;
-            case CrcErrorCode:
-                return PumpStep::CrcError;
-            default:
-                break;
-            }
-        }
-        // Passed over (an earlier packet's acknowledgement, another
-        // datagram): the packet's window still runs.
+        answer = read(reply, &end);
+        if (answer == Answer::Ended)
+            return end;
+        if (answer == Answer::Taken)
+            return advance();
+        // Passed over: the packet's window still runs.
         const qint64 left = AckWindowMs - sinceSend.elapsed();
         got = left > 0 && (link.readDatagram(&reply) || (link.wait(int(left)) && link.readDatagram(&reply)));
     }
-    if (otherIndex) {
-        // The whole window and no acknowledgement naming the packet: the
-        // device does not echo the index.
-        m_indexByte = IndexByte::NotEchoed;
-        ++m_current.answered;
-        return advance();
-    }
-
+    // A copy without an answer in its window: lost, or late.
+    if (m_current.unanswered())
+        m_irregular = true;
     if (++m_silentTicks > SilentLimit)
         return PumpStep::TimedOut;
     return PumpStep::NoAck;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -55,26 +56,31 @@ enum class PumpStep
 bool pumpEnded(PumpStep step);
 
 // The packet pump of an accepted upload, one packet in flight. Each tick
-// drops whatever waits, sends packet k and takes the device's answers for up
-// to AckWindowMs after the send; it advances on an acknowledgement with
-// code 5. What waits before the send answers an earlier packet (a repeated
-// or late acknowledgement), so it never counts for packet k.
+// reads what waits, sends packet k and takes the device's answers for up to
+// AckWindowMs after the send; it advances on an acknowledgement with code 5
+// that answers packet k. Every answer it reads, in the window, before a send
+// or while it holds, has its code read: 0x49 is the device's "complete" and
+// the refusals end the upload, whenever they come; only code 5 may be passed
+// over as a late or repeated copy.
 //
 // Devices differ in the acknowledgement's index byte: some echo k mod 256,
-// some always send 0. An acknowledgement naming the packet in flight counts
-// at once, and one naming it proves a device that echoes (index 0 proves
-// nothing). Until the device has shown which kind it is, one naming another
-// packet counts only when the packet's window has passed without a better
-// one, and only when it cannot be a late answer to a copy of the packet
-// before that is still unanswered. From then on, a device that echoes is
-// held to it: only the answer naming the packet in flight advances.
+// some always send 0. One naming a packet of 1 or more proves a device that
+// echoes; from then on only the answer naming the packet in flight counts.
+// Until then the pump takes the device for one that does not echo, whose
+// answers cannot be told apart: an acknowledgement counts for the packet in
+// flight only when no answer to a copy of an earlier packet, nor a repeat of
+// one, can still come. So before packet k goes, and before an undecided
+// device's acknowledgement naming 0 counts for packet 1, the pump holds
+// (Waiting ticks, nothing sent) until every copy of packet k - 1 was answered
+// or the quiet time has passed since its last copy. Once an answer went
+// missing, came late or came more often than copies were sent, "every copy
+// answered" proves nothing (a repeat may have stood in for a lost answer,
+// and losses hide repeats): from then on the hold lasts the whole quiet time
+// after every packet.
 //
-// A device that does not echo is taken at its word, so nothing late may be
-// about when a packet goes: after a packet that went out more than once,
-// the next one waits (Waiting ticks, nothing sent) until every copy was
-// answered or the quiet time has passed since the last copy; the answers
-// that come meanwhile are dropped. The quiet time grows with the longest
-// acknowledgement delay seen.
+// The quiet time is the longest acknowledgement delay seen, each delay taken
+// from the earliest copy it may answer, and never less than AnswerWaitMs, the
+// longest delay the pump allows an answer at all (no more than QuietCapMs).
 //
 // The pump runs by its own rule whatever ran on the link before: its reads
 // never give up at a miss; only SilentLimit + 1 ticks in a row without an
@@ -85,60 +91,77 @@ class FirmwarePump
 public:
     static constexpr int AckWindowMs = 200;
     static constexpr std::uint16_t SilentLimit = 50;
-    // The quiet time: twice the longest acknowledgement delay seen, no less
-    // than QuietFloorMs (past the window, and the tick after it) and no more
-    // than QuietCapMs.
-    static constexpr int QuietFloorMs = 500;
+    static constexpr int AnswerWaitMs = 1000;
     static constexpr int QuietCapMs = 3000;
 
     explicit FirmwarePump(const FirmwareFile &file = FirmwareFile()) : m_file(file) {}
 
-    // Starts from packet 0; the link's miss count cleared, its reads tolerant.
+    // Starts from packet 0 on the pump's own clock; the link is left as it
+    // is, since the pump's reads follow no miss rule.
     void start(DeviceLink &link);
     PumpStep tick(DeviceLink &link);
 
     int packetIndex() const { return m_index; }
     int packetCount() const { return m_file.packetCount(); }
-    std::uint16_t silentTicks() const { return m_silentTicks; }
-    enum class IndexByte
-    {
-        Unknown,
-        Echoed,   // the device echoes the packet index
-        NotEchoed // it puts something else there (0)
-    };
-    IndexByte indexByte() const { return m_indexByte; }
     const FirmwareFile &file() const { return m_file; }
     // The longest acknowledgement delay seen so far and the quiet time it gives.
     int longestDelayMs() const { return m_longestDelayMs; }
     int quietMs() const;
 
 private:
+    enum class IndexByte
+    {
+        Unknown,
+        Echoed,   // the device echoes the packet index
+        NotEchoed // it puts something else there (0)
+    };
+
     // The copies of one packet sent and the acknowledgements taken as
     // their answers.
     struct Copies
     {
-        int sent = 0;
+        QList<qint64> sentAt; // on the pump's clock
         int answered = 0;
-        qint64 lastSentAt = 0; // on the pump's clock
 
-        bool unanswered() const { return answered < sent; }
+        int sent() const { return int(sentAt.size()); }
+        bool unanswered() const { return answered < sent(); }
+        qint64 lastSentAt() const { return sentAt.isEmpty() ? 0 : sentAt.last(); }
+    };
+
+    // What one answer read meant.
+    enum class Answer
+    {
+        Passed, // passed over (another datagram, an earlier packet's answer)
+        Taken,  // the packet in flight was acknowledged
+        Ended,  // a code that ends the upload
     };
 
     PumpStep advance();
     qint64 now() const;
-    void noteDelay(const Copies &copies);
-    // An acknowledgement that may be the late answer to a copy of the packet
-    // before: counted as one.
-    bool answersPrevious(std::uint8_t index);
-    // Reads what waits and counts the acknowledgements among it as answers.
-    void absorbWaiting(DeviceLink &link);
-    // True while the packet in flight must not go yet.
-    bool quiet(DeviceLink &link);
+    // Counts an answer for `copies`, with its delay from the earliest copy
+    // it may answer.
+    void noteAnswer(Copies &copies);
+    // True while an answer to a copy of the packet before, or a repeat of
+    // one, may still come.
+    // `evenAnswered`: also when every copy was answered (one of those
+    // answers may have been a repeat of an earlier one).
+    bool earlierMayCome(bool evenAnswered) const;
+    // True while the packet in flight must not go (again) yet.
+    bool mustHold() const;
+    // Reads one datagram's meaning; *end is set when it ends the upload.
+    Answer read(const QByteArray &reply, PumpStep *end);
+    // Reads what waits, each answer by its code.
+    Answer absorbWaiting(DeviceLink &link, PumpStep *end);
+    // Holds for up to one window while the packet in flight must not go
+    // (or not go again) yet; Waiting while the hold lasts.
+    Answer hold(DeviceLink &link, PumpStep *end, bool *holding);
 
     FirmwareFile m_file;
     int m_index = 0;
     std::uint16_t m_silentTicks = 0;
     IndexByte m_indexByte = IndexByte::Unknown;
+    // An answer went missing, came late or was repeated.
+    bool m_irregular = false;
     QElapsedTimer m_clock;
     Copies m_current;  // the packet in flight
     Copies m_previous; // the packet before it

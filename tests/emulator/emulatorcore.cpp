@@ -398,10 +398,16 @@ void EmulatorCore::process(const QList<EmulatedDevice *> &targets, int role, con
             const QString lossyNote = out.note();
             if (!lossyNote.isEmpty())
                 note = (note.isEmpty() ? QString() : note + QStringLiteral("; ")) + lossyNote;
+            const Send sent = plan.sends.at(i);
             if (out.dropped) {
                 plan.sends.removeAt(i);
             } else {
                 plan.sends[i].lossyDelay = out.delayMs;
+                ++i;
+            }
+            // The repeat leaves that long after the first copy would have.
+            if (out.repeatMs >= 0) {
+                plan.sends.insert(i, Send{sent.bytes, sent.from, out.delayMs + std::max(out.repeatMs, 1)});
                 ++i;
             }
         }

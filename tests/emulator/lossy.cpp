@@ -1,11 +1,29 @@
 #include "lossy.h"
 
+#include <algorithm>
+
 namespace emu
 {
 namespace
 {
 // Percentages in hundredths of a thousandth: "in=12.5" is exact.
 constexpr quint32 PercentScale = 100000;
+
+// "MIN-MAX" or "N" in ms.
+bool toRange(const QString &text, int *min, int *max)
+{
+    const QStringList range = text.split(QLatin1Char('-'));
+    bool minOk = false;
+    bool maxOk = false;
+    if (range.size() == 2) {
+        *min = range.at(0).toInt(&minOk);
+        *max = range.at(1).toInt(&maxOk);
+    } else if (range.size() == 1) {
+        *min = *max = range.at(0).toInt(&minOk);
+        maxOk = minOk;
+    }
+    return minOk && maxOk && *min >= 0 && *max <= 600000 && *min <= *max;
+}
 
 bool toPercent(const QString &text, double *out)
 {
@@ -22,9 +40,12 @@ QString LossyRules::Out::note() const
 {
     if (!matched)
         return QString();
-    if (dropped)
-        return QStringLiteral("lossy out-drop");
-    return QStringLiteral("lossy delay %1").arg(delayMs);
+    QString text = dropped ? QStringLiteral("lossy out-drop") : QStringLiteral("lossy delay %1").arg(delayMs);
+    if (repeatDropped)
+        text += QStringLiteral("; lossy repeat-drop");
+    else if (repeatMs >= 0)
+        text += QStringLiteral("; lossy repeat %1").arg(repeatMs);
+    return text;
 }
 
 bool LossyRules::Rule::hit(double percent)
@@ -53,19 +74,11 @@ QString LossyRules::add(const void *device, int port, const QStringList &options
         } else if (key == QLatin1String("in") && toPercent(value, &rule.inPercent)) {
         } else if (key == QLatin1String("out") && toPercent(value, &rule.outPercent)) {
         } else if (key == QLatin1String("delay")) {
-            const QStringList range = value.split(QLatin1Char('-'));
-            bool minOk = false;
-            bool maxOk = false;
-            if (range.size() == 2) {
-                rule.minDelayMs = range.at(0).toInt(&minOk);
-                rule.maxDelayMs = range.at(1).toInt(&maxOk);
-            } else if (range.size() == 1) {
-                rule.minDelayMs = rule.maxDelayMs = range.at(0).toInt(&minOk);
-                maxOk = minOk;
-            }
-            if (!minOk || !maxOk || rule.minDelayMs < 0 || rule.maxDelayMs > 600000 ||
-                rule.minDelayMs > rule.maxDelayMs)
+            if (!toRange(value, &rule.minDelayMs, &rule.maxDelayMs))
                 return QStringLiteral("error bad lossy option %1 (want delay=MIN-MAX in ms)").arg(option);
+        } else if (key == QLatin1String("repeat")) {
+            if (!toRange(value, &rule.minRepeatMs, &rule.maxRepeatMs))
+                return QStringLiteral("error bad lossy option %1 (want repeat=MIN-MAX in ms)").arg(option);
         } else {
             return QStringLiteral("error bad lossy option %1").arg(option);
         }
@@ -141,9 +154,22 @@ LossyRules::Out LossyRules::outgoing(const void *device, quint16 port)
             out.dropped = true;
         }
         out.delayMs += r.minDelayMs + int(d % quint32(r.maxDelayMs - r.minDelayMs + 1));
+        if (r.minRepeatMs < 0)
+            continue;
+        // The repeat: two draws more, whatever became of the first copy.
+        const bool repeatLost = r.hit(r.outPercent);
+        const quint32 e = quint32(r.random());
+        ++r.out;
+        if (repeatLost) {
+            ++r.outDropped;
+            out.repeatDropped = true;
+        }
+        out.repeatMs = std::max(out.repeatMs, 0) + r.minRepeatMs + int(e % quint32(r.maxRepeatMs - r.minRepeatMs + 1));
     }
     if (out.dropped)
         out.delayMs = 0;
+    if (out.repeatDropped)
+        out.repeatMs = -1;
     return out;
 }
 

@@ -23,11 +23,18 @@ public:
         bool matched = false; // some path took the datagram
         bool dropped = false;
         int delayMs = 0;
-        QString note() const; // "lossy out-drop", "lossy delay 312" (0 too), or empty when no path took it
+        // A path with repeat=MIN-MAX sends the datagram again that long
+        // after its first copy (-1: no repeat); the repeat meets the loss on
+        // its own.
+        int repeatMs = -1;
+        bool repeatDropped = false;
+        QString note() const; // "lossy out-drop", "lossy delay 312" (0 too), "; lossy repeat 140" or "; lossy
+                              // repeat-drop"; empty when no path took it
     };
 
     // Adds a rule for `device` (null: every device) and `port` (-1: every
-    // port) from its options (seed=S required, in=P, out=P, delay=MIN-MAX);
+    // port) from its options (seed=S required, in=P, out=P, delay=MIN-MAX,
+    // repeat=MIN-MAX);
     // returns "ok lossy <id>" or "error ...".
     QString add(const void *device, int port, const QStringList &options);
     // "unlossy ID|all".
@@ -40,7 +47,8 @@ public:
     // Every matching rule draws once.
     bool dropIncoming(const void *device, quint16 port);
     // A datagram leaves the device from `port`. Every matching rule draws
-    // twice; any of them may lose it, the delays add up.
+    // twice (four times with repeat=); any of them may lose it, the delays
+    // add up.
     Out outgoing(const void *device, quint16 port);
 
 private:
@@ -53,6 +61,8 @@ private:
         double outPercent = 0;
         int minDelayMs = 0;
         int maxDelayMs = 0;
+        int minRepeatMs = -1; // -1: no repeat
+        int maxRepeatMs = -1;
         std::mt19937 random;
         int in = 0;
         int inDropped = 0;

@@ -104,7 +104,8 @@ int main(int argc, char *argv[])
                                          QStringLiteral("A chaos rule: DEVICE|* PORT HEADER seed=S [options]."),
                                          QStringLiteral("rule"));
     const QCommandLineOption lossyOption(
-        QStringLiteral("lossy"), QStringLiteral("A lossy path: DEVICE|* PORT seed=S [in=P] [out=P] [delay=MIN-MAX]."),
+        QStringLiteral("lossy"),
+        QStringLiteral("A lossy path: DEVICE|* PORT seed=S [in=P] [out=P] [delay=MIN-MAX] [repeat=MIN-MAX]."),
         QStringLiteral("rule"));
     const QCommandLineOption allowOption(QStringLiteral("allow-non-loopback"),
                                          QStringLiteral("Allow addresses outside 127.0.0.0/8."));

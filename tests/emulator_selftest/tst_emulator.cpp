@@ -131,6 +131,7 @@ private slots:
     void chaosRules();
     void lossyPathDoesWhatTheRecordSays();
     void lossyPathRules();
+    void lossyPathRepeats();
 };
 
 void TestEmulator::initTestCase()
@@ -982,12 +983,13 @@ void TestEmulator::lossyPathRules()
     QVERIFY(emu.command(QStringLiteral("lossystats 1")).startsWith(QLatin1String("error")));
 
     const QStringList refused = {
-        QStringLiteral("lossy %1 device").arg(Device2),                      // no seed
-        QStringLiteral("lossy %1 device seed=1 in=101").arg(Device2),        // above 100
-        QStringLiteral("lossy %1 device seed=1 delay=300-200").arg(Device2), // backwards
-        QStringLiteral("lossy %1 device seed=1 loss=5").arg(Device2),        // unknown option
-        QStringLiteral("lossy %1 70000 seed=1").arg(Device2),                // no port
-        QStringLiteral("lossy 127.0.0.9 device seed=1"),                     // no such device
+        QStringLiteral("lossy %1 device").arg(Device2),                       // no seed
+        QStringLiteral("lossy %1 device seed=1 in=101").arg(Device2),         // above 100
+        QStringLiteral("lossy %1 device seed=1 delay=300-200").arg(Device2),  // backwards
+        QStringLiteral("lossy %1 device seed=1 repeat=170-130").arg(Device2), // backwards
+        QStringLiteral("lossy %1 device seed=1 loss=5").arg(Device2),         // unknown option
+        QStringLiteral("lossy %1 70000 seed=1").arg(Device2),                 // no port
+        QStringLiteral("lossy 127.0.0.9 device seed=1"),                      // no such device
     };
     for (const QString &line : refused)
         QVERIFY2(emu.command(line).startsWith(QLatin1String("error")), qPrintable(line));
@@ -1001,6 +1003,36 @@ void TestEmulator::lossyPathRules()
     QVERIFY(!link.exchange(frame(1, 1), Device2, FirmwarePort, 200));
     QCOMPARE(good.command(QStringLiteral("lossystats 1")), QStringLiteral("ok in=1 inDropped=0 out=1 outDropped=1"));
     QCOMPARE(good.command(QStringLiteral("unlossy all")), QStringLiteral("ok"));
+}
+
+// A device that repeats each answer: the second copy comes as late as the
+// record says, after the first, and nothing more.
+void TestEmulator::lossyPathRepeats()
+{
+    EmulatorProcess emu;
+    QVERIFY2(emu.start({Device2}), qPrintable(emu.errorString()));
+    QCOMPARE(emu.command(QStringLiteral("lossy %1 device seed=4 repeat=130-170").arg(Device2)),
+             QStringLiteral("ok lossy 1"));
+    Link link;
+    for (int i = 0; i < 3; ++i) {
+        const qint64 sent = EmulatorProcess::monotonicMs();
+        link.send(frame(73, 0), Device2, DevicePort);
+        const auto first = link.receive(1000);
+        QVERIFY2(first && first->data().startsWith(bytes({73, 0})) && fromAddress(*first, Device2),
+                 "the first copy comes at once");
+        QVERIFY(emu.waitForRecord(i + 1, 2000));
+        const QString note = emu.record().at(i).note;
+        const int at = int(note.indexOf(QLatin1String("lossy repeat ")));
+        QVERIFY2(note.startsWith(QLatin1String("lossy delay 0")) && at > 0, qPrintable(note));
+        const int repeat = note.mid(at + 13).toInt();
+        QVERIFY2(repeat >= 130 && repeat <= 170, qPrintable(note));
+        const auto second = link.receive(1000);
+        const qint64 waited = EmulatorProcess::monotonicMs() - sent;
+        QVERIFY2(second && second->data() == first->data(), "the repeat is the same datagram");
+        QVERIFY2(waited >= repeat, qPrintable(QStringLiteral("repeat %1 ms came after %2 ms").arg(repeat).arg(waited)));
+        QVERIFY2(!link.receive(250), "one repeat, no more");
+    }
+    QCOMPARE(emu.command(QStringLiteral("lossystats 1")), QStringLiteral("ok in=3 inDropped=0 out=6 outDropped=0"));
 }
 
 QTEST_GUILESS_MAIN(TestEmulator)

@@ -17,7 +17,7 @@ struct PumpRun
 {
     exch::PumpStep end = exch::PumpStep::NoAck;
     int index = -1;
-    int ticks = 0; // ticks that sent a packet
+    int ticks = 0; // ticks that sent a packet, or ended on an answer read before the send
     int waits = 0; // ticks that sent nothing (Waiting)
     qint64 ms = 0;
 };

@@ -193,15 +193,19 @@ void TestFirmwareOps::upload_data()
         << 255 << QStringList{fw + QStringLiteral("twice count=all")} << S::Complete << 254 << 255 << 255 << 255 << 0;
     // Devices that put 0 in every acknowledgement's index byte.
     const QString zero = QStringLiteral("set 127.0.0.2 ackIndex 0");
-    QTest::newRow("255 packets, index 0") << 255 << QStringList{zero} << S::Complete << 254 << 255 << 255 << 255 << 0;
-    // Both copies of an acknowledgement name packet 0: only the time between
-    // ticks, which the window's 100 ms timer gives, lets the copy be dropped.
-    QTest::newRow("64 packets, index 0, every ack twice")
-        << 64 << QStringList{zero, fw + QStringLiteral("twice count=all")} << S::Complete << 63 << 64 << 64 << 64
+    // Until its answer to packet 1 names 0, such a device may be one that
+    // echoes and repeats the answer to packet 0: packet 1 goes once more
+    // when nothing of packet 0 can come any longer.
+    QTest::newRow("255 packets, index 0") << 255 << QStringList{zero} << S::Complete << 254 << 255 << 256 << 256 << 0;
+    // Both copies of an acknowledgement name packet 0: once the device has
+    // answered more often than it got packets, each packet waits until no
+    // copy of the answer before can come.
+    QTest::newRow("16 packets, index 0, every ack twice")
+        << 16 << QStringList{zero, fw + QStringLiteral("twice count=all")} << S::Complete << 15 << 16 << 17 << 17
         << 100;
     // The late acknowledgement is dropped before the next packet goes.
     QTest::newRow("index 0, ack of packet 2 300 ms late")
-        << 8 << QStringList{zero, fw + QStringLiteral("delay 300 at=2")} << S::Complete << 7 << 8 << 9 << 9 << 0;
+        << 8 << QStringList{zero, fw + QStringLiteral("delay 300 at=2")} << S::Complete << 7 << 8 << 10 << 10 << 0;
     QTest::newRow("one packet") << 1 << QStringList() << S::Complete << 0 << 1 << 1 << 1 << 0;
     // A late ack: packet 3 goes again and its repeat is acknowledged; the
     // late ack of 3 then arrives while packet 4, which the device never got,
@@ -228,6 +232,23 @@ void TestFirmwareOps::upload_data()
                                         << 1 << 1 << 52 << 52 << 0;
     QTest::newRow("silent at packet 254") << 255 << QStringList{fw + QStringLiteral("drop at=254 count=all")}
                                           << S::TimedOut << 254 << 254 << 305 << 305 << 0;
+    // Every answer the pump reads has its code read, also one that comes
+    // after its packet's window, before the next send (the next tick late)
+    // or while the pump holds: the device's "complete" (it answers nothing
+    // more) and its refusals end the upload.
+    QTest::newRow("complete after the window, the next tick late")
+        << 4 << QStringList{fw + QStringLiteral("delay 260 at=3")} << S::Complete << 3 << 4 << 5 << 5 << 300;
+    const QList<std::pair<int, S>> refusals = {{0x76, S::WrongFirmware}, {0x17, S::Blocked}, {0x62, S::CrcError}};
+    for (const auto &[code, step] : refusals) {
+        const QString ack = fw + QStringLiteral("ackcode %1 at=3").arg(code);
+        QTest::newRow(qPrintable(QStringLiteral("0x%1 after the window, the next tick late").arg(code, 0, 16)))
+            << 8 << QStringList{ack, fw + QStringLiteral("delay 260 at=3")} << step << 3 << 4 << 5 << 5 << 300;
+        // Packet 3 goes twice; the answer to the second copy may stand in
+        // for the first's, so the pump holds, and the first copy's answer
+        // comes meanwhile.
+        QTest::newRow(qPrintable(QStringLiteral("index 0, 0x%1 while the pump holds").arg(code, 0, 16)))
+            << 8 << QStringList{zero, ack, fw + QStringLiteral("delay 450 at=3")} << step << 3 << 4 << 6 << 6 << 0;
+    }
     // Silence now and then is only a repeated packet.
     QTest::newRow("silent for 50 ticks at packet 1")
         << 4 << QStringList{fw + QStringLiteral("drop at=1 count=50")} << S::Complete << 3 << 4 << 54 << 54 << 0;
@@ -262,7 +283,10 @@ void TestFirmwareOps::upload()
 
     const QString order = checkPackets(emu, file, Device);
     QVERIFY2(order.isEmpty(), qPrintable(order));
-    QCOMPARE(emu.requests(2, 1, packet::FirmwarePort).size(), run.ticks);
+    // A tick that ends on an answer read before its send sends nothing.
+    const int sends = int(emu.requests(2, 1, packet::FirmwarePort).size());
+    QVERIFY2(sends == run.ticks || (sends == run.ticks - 1 && end != exch::PumpStep::TimedOut),
+             qPrintable(QStringLiteral("%1 packets sent in %2 ticks").arg(sends).arg(run.ticks)));
     const QByteArray payload = fwfixture::storedPayload(emu, Device);
     QVERIFY2(payload == paddedPayload(file, stored),
              qPrintable(QStringLiteral("the device keeps %1 bytes, not the file's first %2 packets")
