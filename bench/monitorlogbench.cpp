@@ -47,7 +47,7 @@ struct Figures
 Figures page(const QString &path, const std::vector<qint64> &indexes, bool *ok)
 {
     Figures f;
-    unsigned char record[monlog::RecordSize];
+    unsigned char record[monlog::LogRecordSize];
     QElapsedTimer clock;
     for (qint64 k : indexes) {
         clock.start();
@@ -97,14 +97,14 @@ int main(int argc, char **argv)
             std::printf("cannot write %s\n", qPrintable(path));
             return 2;
         }
-        QByteArray chunk(monlog::RecordSize * 8192, '\0');
+        QByteArray chunk(monlog::LogRecordSize * 8192, '\0');
         for (qint64 k = 0; k < count;) {
             const qint64 n = std::min<qint64>(8192, count - k);
             for (qint64 i = 0; i < n; ++i) {
-                chunk[int(i * monlog::RecordSize)] = char(k + i);
-                chunk[int(i * monlog::RecordSize + 1)] = char((k + i) >> 8);
+                chunk[int(i * monlog::LogRecordSize)] = char(k + i);
+                chunk[int(i * monlog::LogRecordSize + 1)] = char((k + i) >> 8);
             }
-            if (file.write(chunk.constData(), n * monlog::RecordSize) != n * monlog::RecordSize) {
+            if (file.write(chunk.constData(), n * monlog::LogRecordSize) != n * monlog::LogRecordSize) {
                 std::printf("cannot write %s\n", qPrintable(path));
                 return 2;
             }
@@ -130,7 +130,7 @@ int main(int argc, char **argv)
     const auto after = memoryKb();
 
     std::printf("log: %lld records, %lld bytes\n", static_cast<long long>(count),
-                static_cast<long long>(count * monlog::RecordSize));
+                static_cast<long long>(count * monlog::LogRecordSize));
     std::printf("step at the start:   mean %.4f ms, max %.4f ms\n", s.mean, s.max);
     std::printf("step at the end:     mean %.4f ms, max %.4f ms\n", e.mean, e.max);
     std::printf("step anywhere:       mean %.4f ms, max %.4f ms   (bound %.1f ms a step)\n", a.mean, a.max,

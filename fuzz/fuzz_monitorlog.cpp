@@ -12,7 +12,7 @@
 #include "monitor/core/monitorlog.h"
 #include "monitor/core/monitorrecord.h"
 
-using monlog::RecordSize;
+using monlog::LogRecordSize;
 
 namespace
 {
@@ -20,7 +20,7 @@ constexpr unsigned char Untouched = 0xA5;
 
 bool untouched(const unsigned char *out)
 {
-    for (int i = 0; i < RecordSize; ++i)
+    for (int i = 0; i < LogRecordSize; ++i)
         if (out[i] != Untouched)
             return false;
     return true;
@@ -29,14 +29,14 @@ bool untouched(const unsigned char *out)
 // Reads record index from the device and checks the reader's promise.
 void checkRead(QIODevice *device, const QByteArray &bytes, qint64 index, const QString &name)
 {
-    unsigned char out[RecordSize];
+    unsigned char out[LogRecordSize];
     std::memset(out, Untouched, sizeof out);
     QString error;
-    const qint64 count = bytes.size() / RecordSize;
+    const qint64 count = bytes.size() / LogRecordSize;
     const bool exists = index >= 0 && index < count;
     fuzzCheck(monlog::readRecord(device, index, out, &error, name) == exists, "exactly the whole records can be read");
     if (exists) {
-        fuzzCheck(std::memcmp(out, bytes.constData() + index * RecordSize, RecordSize) == 0,
+        fuzzCheck(std::memcmp(out, bytes.constData() + index * LogRecordSize, LogRecordSize) == 0,
                   "a record is its 128 bytes of the file");
     } else {
         fuzzCheck(untouched(out), "a record that cannot be read leaves the output as it was");
@@ -50,7 +50,7 @@ void checkRead(QIODevice *device, const QByteArray &bytes, qint64 index, const Q
 void tarvFuzzOne(const std::uint8_t *data, std::size_t size)
 {
     const QByteArray bytes = fuzzBytes(data, size);
-    const qint64 count = bytes.size() / RecordSize;
+    const qint64 count = bytes.size() / LogRecordSize;
 
     // Any record number the replay could be asked for: the edges, and one
     // taken from the input.
@@ -69,29 +69,30 @@ void tarvFuzzOne(const std::uint8_t *data, std::size_t size)
     // Through a real file, as the replay opens it.
     const QString path = fuzzFile(data, size, QStringLiteral("monitor.log"));
     QString error;
-    const bool replayable = size > 0 && size % RecordSize == 0;
+    const bool replayable = size > 0 && size % LogRecordSize == 0;
     const qint64 counted = monlog::recordCount(path, &error);
     fuzzCheck(counted == (replayable ? count : -1), "a log holds a whole number of records, at least one");
     if (!replayable)
         fuzzCheck(!error.isEmpty() && error.contains(path), "a log that cannot be replayed is told with its name");
     for (const qint64 index : {qint64(0), count - 1, chosen}) {
-        unsigned char fromPath[RecordSize];
+        unsigned char fromPath[LogRecordSize];
         std::memset(fromPath, Untouched, sizeof fromPath);
-        unsigned char fromBuffer[RecordSize];
+        unsigned char fromBuffer[LogRecordSize];
         std::memset(fromBuffer, Untouched, sizeof fromBuffer);
         const bool ok = monlog::readRecord(path, index, fromPath, &error);
         fuzzCheck(ok == monlog::readRecord(&buffer, index, fromBuffer, &error, name),
                   "a path and an open device read alike");
-        fuzzCheck(std::memcmp(fromPath, fromBuffer, RecordSize) == 0, "a path and an open device give the same record");
+        fuzzCheck(std::memcmp(fromPath, fromBuffer, LogRecordSize) == 0,
+                  "a path and an open device give the same record");
     }
 
     // Appending: only to a whole number of records, and the file grows by
     // exactly the record; anything else is left as it was.
-    QByteArray record(RecordSize, '\0');
-    for (int i = 0; i < RecordSize; ++i)
+    QByteArray record(LogRecordSize, '\0');
+    for (int i = 0; i < LogRecordSize; ++i)
         record[i] = char(i);
     const bool appended = monlog::appendRecord(path, record, &error);
-    fuzzCheck(appended == (size % RecordSize == 0), "a record is appended exactly to a whole number of records");
+    fuzzCheck(appended == (size % LogRecordSize == 0), "a record is appended exactly to a whole number of records");
     const QByteArray after = fuzzFileBytes(path);
     fuzzCheck(after == (appended ? bytes + record : bytes), "appending adds the record or nothing");
     if (!appended)
@@ -111,5 +112,5 @@ QList<QByteArray> tarvFuzzSeeds()
         monrec::writeOverlayAddress(reinterpret_cast<unsigned char *>(record.data()), 0xC0A80114);
         log += monlog::logRecord(reinterpret_cast<const unsigned char *>(record.constData()));
     }
-    return {log.left(RecordSize), log, log.left(2 * RecordSize - 1), log + QByteArray(1, '\0'), QByteArray()};
+    return {log.left(LogRecordSize), log, log.left(2 * LogRecordSize - 1), log + QByteArray(1, '\0'), QByteArray()};
 }

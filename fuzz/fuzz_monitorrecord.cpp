@@ -36,11 +36,11 @@ void tarvFuzzOne(const std::uint8_t *data, std::size_t size)
 {
     // On the heap: a field read past the record's 1200 bytes is caught.
     const auto record = std::make_unique<MonitorRecord>(data, qsizetype(size));
-    const std::size_t taken = std::min<std::size_t>(size, RecordSize);
-    fuzzCheck(
-        std::memcmp(record->data(), data, taken) == 0 &&
-            std::all_of(record->data() + taken, record->data() + RecordSize, [](unsigned char b) { return b == 0; }),
-        "a record is its input, zero beyond the input's end");
+    const std::size_t taken = std::min<std::size_t>(size, MonitorRecordSize);
+    fuzzCheck(std::memcmp(record->data(), data, taken) == 0 &&
+                  std::all_of(record->data() + taken, record->data() + MonitorRecordSize,
+                              [](unsigned char b) { return b == 0; }),
+              "a record is its input, zero beyond the input's end");
 
     const FieldTexts texts = fieldTexts(*record);
     for (int f = 0; f < FieldCount; ++f)
@@ -77,7 +77,7 @@ void tarvFuzzOne(const std::uint8_t *data, std::size_t size)
     // The log record: bytes 0..123 and the address, from 864 bytes.
     const Bytes head864 = part(*record, 0, off::Address + 4);
     const QByteArray logged = monlog::logRecord(head864.data());
-    fuzzCheck(logged.size() == monlog::RecordSize &&
+    fuzzCheck(logged.size() == monlog::LogRecordSize &&
                   std::memcmp(logged.constData(), record->data(), monlog::AddressOffset) == 0 &&
                   std::memcmp(logged.constData() + monlog::AddressOffset, record->data() + off::Address, 4) == 0,
               "a log record is bytes 0..123 and the address");

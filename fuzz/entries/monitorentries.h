@@ -13,7 +13,7 @@
 inline int fuzzMonitorRecord(const std::uint8_t *data, std::size_t size)
 {
     using namespace monrec;
-    const MonitorRecord record(data, qsizetype(std::min<std::size_t>(size, RecordSize)));
+    const MonitorRecord record(data, qsizetype(std::min<std::size_t>(size, MonitorRecordSize)));
     const FieldTexts texts = fieldTexts(record);
     const auto arp = arpRows(record.data() + off::Arp);
     const QByteArray stations = stationEntries(record);

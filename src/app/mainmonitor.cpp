@@ -100,9 +100,9 @@ bool MainWindow::checkLogTarget(const QString &path)
 
 void MainWindow::storeRecord(const QByteArray &record, std::uint32_t device)
 {
-    std::memset(monitorBuffer.data(), 0, monrec::RecordSize);
+    std::memset(monitorBuffer.data(), 0, monrec::MonitorRecordSize);
     std::memcpy(monitorBuffer.data(), record.constData(),
-                std::size_t(qMin<qsizetype>(record.size(), monrec::RecordSize)));
+                std::size_t(qMin<qsizetype>(record.size(), monrec::MonitorRecordSize)));
     monrec::writeOverlayAddress(reinterpret_cast<unsigned char *>(monitorBuffer.data()), device);
 }
 

@@ -87,8 +87,8 @@ void MainWindow::FromFile()
     m_monitor->stopRefresh();
     stopTimer(replayTimer);
     replayOffset = 0;
-    replaySize = records * monlog::RecordSize;
-    std::fill_n(monitorBuffer.begin(), monlog::RecordSize, '\0');
+    replaySize = records * monlog::LogRecordSize;
+    std::fill_n(monitorBuffer.begin(), monlog::LogRecordSize, '\0');
     if (!monitorWindow)
         createMonitorWindow();
     monitorWindow->SetBehaviour(path, 0, char(settings.floatingColours), true);
@@ -113,20 +113,20 @@ void MainWindow::FromFile()
 bool MainWindow::readReplayRecord(qint64 offset)
 {
     QString error;
-    if (monlog::readRecord(replayFile, offset / monlog::RecordSize,
+    if (monlog::readRecord(replayFile, offset / monlog::LogRecordSize,
                            reinterpret_cast<unsigned char *>(monitorBuffer.data()), &error))
         return true;
     // Said, never covered by the record already on screen. The file has
     // changed under the replay: page only as far as it reaches now.
     showError(error, 150, 10, 10);
     const qint64 records = monlog::recordCount(replayFile, nullptr);
-    replaySize = std::max<qint64>(records, 0) * monlog::RecordSize;
+    replaySize = std::max<qint64>(records, 0) * monlog::LogRecordSize;
     return false;
 }
 
 void MainWindow::setReplayButtons()
 {
-    pushButtonMW9->setEnabled(replayActive && replayOffset > monlog::RecordSize);
+    pushButtonMW9->setEnabled(replayActive && replayOffset > monlog::LogRecordSize);
     pushButtonMW10->setEnabled(replayActive && replaySize > 0);
     pushButtonMW11->setEnabled(replayActive && replayOffset < replaySize);
 }
@@ -141,7 +141,7 @@ bool MainWindow::stepReplay(qint64 offset)
     monitorWindow->show();
     const bool read = readReplayRecord(offset);
     if (read)
-        replayOffset = offset + monlog::RecordSize;
+        replayOffset = offset + monlog::LogRecordSize;
     setReplayButtons();
     if (read)
         monitorWindow->showmon(bytesOf(monitorBuffer), refreshSeconds, devicePassword);
@@ -155,7 +155,7 @@ void MainWindow::MonNextPage()
 
 void MainWindow::MonPrevPage()
 {
-    stepReplay(std::max<qint64>(replayOffset - 2 * monlog::RecordSize, 0));
+    stepReplay(std::max<qint64>(replayOffset - 2 * monlog::LogRecordSize, 0));
 }
 
 void MainWindow::MonAuto()
@@ -179,7 +179,7 @@ void MainWindow::replayTick()
         setReplayButtons();
         return;
     }
-    replayOffset += monlog::RecordSize;
+    replayOffset += monlog::LogRecordSize;
     if (replayOffset >= replaySize)
         stopTimer(replayTimer);
     setReplayButtons();

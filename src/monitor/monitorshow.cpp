@@ -30,10 +30,10 @@ void Monitor::showmon(const unsigned char *MDat, int actualize, const QString &a
     // A replayed record is only the 128 bytes of the log: anything beyond
     // them would be left over from some other record, maybe another device's.
     recordBuf.fill('\0');
-    std::memcpy(recordBuf.data(), MDat, replayMode ? monlog::RecordSize : monrec::HandOverSize);
+    std::memcpy(recordBuf.data(), MDat, replayMode ? monlog::LogRecordSize : monrec::HandOverSize);
     monitorPassword = actpassword;
     const monrec::MonitorRecord record(reinterpret_cast<const unsigned char *>(recordBuf.constData()),
-                                       monrec::RecordSize);
+                                       monrec::MonitorRecordSize);
 
     textLabelMWFileR->setText(replayMode ? logFileName : tr("Real time monitoring..."));
     textLabelMWFileR->setToolTip(replayMode ? logFileName : QString());

@@ -113,7 +113,7 @@ QByteArray factoryImage(const DeviceFacts &facts)
 
 QByteArray monitorRecord(const DeviceFacts &facts, quint32 uptime, quint32 sample)
 {
-    QByteArray r(RecordSize, '\0');
+    QByteArray r(MonitorRecordSize, '\0');
     // Radio values move a little from sample to sample; the first sample
     // has quality 30 dB, signal -60 dBm and noise -92 dBm.
     static const int wobble[6] = {0, 2, 3, 1, -1, -2};

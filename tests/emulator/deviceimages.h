@@ -9,7 +9,7 @@ namespace emu
 {
 
 constexpr int ImageSize = 1200;
-constexpr int RecordSize = 1200;
+constexpr int MonitorRecordSize = 1200;
 
 // One entry of a device log: seconds (0 marks an empty entry) and up to 64
 // Latin-1 bytes of text.

@@ -477,7 +477,7 @@ std::optional<EmulatedDevice::Reply> EmulatedDevice::monitorLogin(const QByteArr
     overlay(m_recordBytes);
     if (!m_queuedRecords.isEmpty())
         overlay(m_queuedRecords.takeFirst());
-    return Reply{frame(1, 6) + record.left(RecordSize)};
+    return Reply{frame(1, 6) + record.left(MonitorRecordSize)};
 }
 
 std::optional<EmulatedDevice::Reply> EmulatedDevice::logPage(const QByteArray &request, const QHostAddress &from,
@@ -758,7 +758,7 @@ QString EmulatedDevice::writeImage(int offset, const QByteArray &bytes)
 
 QString EmulatedDevice::setRecordBytes(int offset, const QByteArray &bytes, bool once)
 {
-    if (offset < 0 || offset + bytes.size() > RecordSize)
+    if (offset < 0 || offset + bytes.size() > MonitorRecordSize)
         return QStringLiteral("record bytes out of range");
     if (once)
         m_queuedRecords.append({qMakePair(offset, bytes)});

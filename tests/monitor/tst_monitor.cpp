@@ -38,7 +38,7 @@ struct Buffer
         // The device's serial number whatever address the record names.
         emu::DeviceFacts facts = emu::factsFor(QHostAddress(Device));
         facts.address = QHostAddress(address);
-        bytes.replace(0, monrec::RecordSize, emu::monitorRecord(facts, uptime, sample));
+        bytes.replace(0, monrec::MonitorRecordSize, emu::monitorRecord(facts, uptime, sample));
         setAddress(address);
     }
     Buffer &setAddress(quint32 address)
@@ -199,7 +199,7 @@ void TestMonitor::everyLabelShowsItsField()
     Buffer b;
     b.setByte(off::TxRate, 3).setByte(off::CardRange, 1);
     m.showmon(b.data(), 10, QStringLiteral("admin"));
-    const auto texts = monrec::fieldTexts(monrec::MonitorRecord(b.data(), monrec::RecordSize));
+    const auto texts = monrec::fieldTexts(monrec::MonitorRecord(b.data(), monrec::MonitorRecordSize));
     for (int f = 0; f < monrec::FieldCount; ++f) {
         const char *name = monrec::labelName(monrec::Field(f));
         QVERIFY2(texts[std::size_t(f)].has_value(), name);

@@ -20,7 +20,7 @@ QByteArray tcpLog(int records)
 {
     QByteArray out;
     for (int k = 0; k < records; ++k) {
-        QByteArray r(monlog::RecordSize, '\0');
+        QByteArray r(monlog::LogRecordSize, '\0');
         r[1] = 4;
         qToBigEndian(quint32(1000 + k), r.data() + monrec::off::TcpPacketsIn);
         out += r;
@@ -170,7 +170,7 @@ void TestReplay::closingStopsAuto()
     m->close();
     QTRY_COMPARE_WITH_TIMEOUT(Access::replayTimer(w), MainWindow::NoTimer, 2500);
     QTest::qWait(1200);
-    QCOMPARE(Access::replayOffset(w), qint64(monlog::RecordSize));
+    QCOMPARE(Access::replayOffset(w), qint64(monlog::LogRecordSize));
     // ">>" goes on from the record the user saw last.
     QTest::mouseClick(button(w, "pushButtonMW11"), Qt::LeftButton);
     QVERIFY(m->isVisible());

@@ -19,7 +19,7 @@ namespace
 // Record number n: every byte n, so a record read back shows where it came from.
 QByteArray numbered(int n)
 {
-    return QByteArray(monlog::RecordSize, char(n));
+    return QByteArray(monlog::LogRecordSize, char(n));
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -62,7 +62,7 @@ void TestMonitorLog::init()
 
 void TestMonitorLog::logRecordCarriesAddress()
 {
-    QByteArray raw(monrec::RecordSize, '\0');
+    QByteArray raw(monrec::MonitorRecordSize, '\0');
     for (int i = 0; i < 128; ++i)
         raw[i] = char(i + 1);
     monrec::MonitorRecord record(raw);
@@ -130,10 +130,10 @@ void TestMonitorLog::appendRefuses()
         target = path(QStringLiteral("no/such/folder.log"));
     } else if (kind == QStringLiteral("settings") || kind == QStringLiteral("table")) {
         target = path(kind == QStringLiteral("table") ? QStringLiteral("addresses.dat") : QStringLiteral("tconf.ini"));
-        before = QByteArray(monlog::RecordSize, 's');
+        before = QByteArray(monlog::LogRecordSize, 's');
         writeFile(target, before);
     } else if (kind == QStringLiteral("settingslink")) {
-        before = QByteArray(monlog::RecordSize, 's');
+        before = QByteArray(monlog::LogRecordSize, 's');
         writeFile(path(QStringLiteral("tconf.ini")), before);
         QVERIFY(QFile::link(path(QStringLiteral("tconf.ini")), target));
     } else {
@@ -213,11 +213,11 @@ void TestMonitorLog::readSeeksToRecord()
 {
     const QString log = path(QStringLiteral("three.log"));
     writeFile(log, numbered(10) + numbered(11) + numbered(12));
-    unsigned char out[monlog::RecordSize];
+    unsigned char out[monlog::LogRecordSize];
     QString error;
     for (int k : {1, 0, 2, 1}) {
         QVERIFY2(monlog::readRecord(log, k, out, &error), qPrintable(error));
-        QVERIFY2(QByteArray(reinterpret_cast<const char *>(out), monlog::RecordSize) == numbered(10 + k),
+        QVERIFY2(QByteArray(reinterpret_cast<const char *>(out), monlog::LogRecordSize) == numbered(10 + k),
                  "record k is bytes 128k..128k+127");
     }
 }
@@ -226,7 +226,7 @@ void TestMonitorLog::readFailuresSayWhich()
 {
     const QString log = path(QStringLiteral("shrinking.log"));
     writeFile(log, numbered(1) + numbered(2) + numbered(3));
-    unsigned char out[monlog::RecordSize];
+    unsigned char out[monlog::LogRecordSize];
     QString error;
     QVERIFY(monlog::readRecord(log, 1, out, &error));
 
@@ -234,7 +234,7 @@ void TestMonitorLog::readFailuresSayWhich()
         error.clear();
         QVERIFY2(!monlog::readRecord(log, index, out, &error), why);
         QCOMPARE(error, QStringLiteral("Record %1 of file %2\ncan't be read.").arg(index + 1).arg(log));
-        QVERIFY2(QByteArray(reinterpret_cast<const char *>(out), monlog::RecordSize) == numbered(2),
+        QVERIFY2(QByteArray(reinterpret_cast<const char *>(out), monlog::LogRecordSize) == numbered(2),
                  "the record shown before is never passed off as the one asked for");
     };
     failsKeepingRecord2(3, "past the end");
@@ -255,7 +255,7 @@ void TestMonitorLog::readFailuresSayWhich()
         error.clear();
         QVERIFY2(!monlog::readRecord(log, f.index, out, &error), f.number);
         QCOMPARE(error, QStringLiteral("Record %1 of file %2\ncan't be read.").arg(QLatin1String(f.number), log));
-        QVERIFY2(QByteArray(reinterpret_cast<const char *>(out), monlog::RecordSize) == numbered(2), f.number);
+        QVERIFY2(QByteArray(reinterpret_cast<const char *>(out), monlog::LogRecordSize) == numbered(2), f.number);
     }
 
     QVERIFY(QFile::resize(log, 256));
@@ -276,20 +276,20 @@ void TestMonitorLog::largeSparseLog()
     // A sparse log past 4 GiB, read at its end without reading the rest: an
     // offset or a count held in 32 bits, signed or not, wraps below this.
     const QString log = path(QStringLiteral("large.log"));
-    const qint64 size = (qint64(5) << 30) + 3 * monlog::RecordSize;
+    const qint64 size = (qint64(5) << 30) + 3 * monlog::LogRecordSize;
     {
         QFile file(log);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.resize(size));
-        QVERIFY(file.seek(size - monlog::RecordSize));
-        QCOMPARE(file.write(numbered(7)), qint64(monlog::RecordSize));
+        QVERIFY(file.seek(size - monlog::LogRecordSize));
+        QCOMPARE(file.write(numbered(7)), qint64(monlog::LogRecordSize));
     }
     QString error;
     const qint64 count = monlog::recordCount(log, &error);
-    QCOMPARE(count, size / monlog::RecordSize);
-    unsigned char out[monlog::RecordSize];
+    QCOMPARE(count, size / monlog::LogRecordSize);
+    unsigned char out[monlog::LogRecordSize];
     QVERIFY2(monlog::readRecord(log, count - 1, out, &error), qPrintable(error));
-    QCOMPARE(QByteArray(reinterpret_cast<const char *>(out), monlog::RecordSize), numbered(7));
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(out), monlog::LogRecordSize), numbered(7));
     QVERIFY2(monlog::appendRecord(log, numbered(8), &error), qPrintable(error));
     QCOMPARE(monlog::recordCount(log, &error), count + 1);
 }

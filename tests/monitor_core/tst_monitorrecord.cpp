@@ -32,7 +32,7 @@ QByteArray bytes(std::initializer_list<int> values)
 
 MonitorRecord build(const Patches &patches)
 {
-    QByteArray raw(monrec::RecordSize, '\0');
+    QByteArray raw(monrec::MonitorRecordSize, '\0');
     for (const Patch &p : patches)
         raw.replace(p.first, int(p.second.size()), p.second);
     return MonitorRecord(raw);
@@ -334,7 +334,7 @@ void TestMonitorRecord::fieldsALogRecordHolds()
     // A log keeps record bytes 0..123: a field is held exactly when no byte
     // beyond them changes its text.
     QRandomGenerator random(128);
-    QByteArray base(monrec::RecordSize, '\0');
+    QByteArray base(monrec::MonitorRecordSize, '\0');
     for (char &c : base)
         c = char(random.bounded(256));
     base[monrec::off::WlanStatus] = 4; // the access point's MAC is shown
@@ -347,7 +347,7 @@ void TestMonitorRecord::fieldsALogRecordHolds()
     std::array<bool, monrec::FieldCount> changed{};
     for (int trial = 0; trial < 8; ++trial) {
         QByteArray other = base;
-        for (int k = 124; k < monrec::RecordSize; ++k)
+        for (int k = 124; k < monrec::MonitorRecordSize; ++k)
             other[k] = char(random.bounded(256));
         other[monrec::off::TxRate] = char(1 + trial % 4);
         other[monrec::off::CardRange] = char(trial % 4);
@@ -456,14 +456,14 @@ void TestMonitorRecord::addressOverlay()
 void TestMonitorRecord::badRecords_data()
 {
     QTest::addColumn<QByteArray>("raw");
-    QTest::newRow("all zeros") << QByteArray(monrec::RecordSize, '\0');
-    QTest::newRow("all 0xFF") << QByteArray(monrec::RecordSize, '\xff');
+    QTest::newRow("all zeros") << QByteArray(monrec::MonitorRecordSize, '\0');
+    QTest::newRow("all 0xFF") << QByteArray(monrec::MonitorRecordSize, '\xff');
     QTest::newRow("short") << QByteArray(10, '\xff');
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("longer than a record") << QByteArray(4096, '\x01');
     QRandomGenerator random(20050101);
     for (int n = 0; n < 20; ++n) {
-        QByteArray raw(monrec::RecordSize, '\0');
+        QByteArray raw(monrec::MonitorRecordSize, '\0');
         for (char &c : raw)
             c = char(random.bounded(256));
         QTest::newRow(qPrintable(QStringLiteral("random %1").arg(n))) << raw;
@@ -483,7 +483,7 @@ void TestMonitorRecord::badRecords()
     QVERIFY(monrec::stationRows(reinterpret_cast<const unsigned char *>(stations.constData())).size() <=
             monrec::StationCount);
     QCOMPARE(fuzzMonitorRecord(reinterpret_cast<const std::uint8_t *>(raw.constData()), size_t(raw.size())), 0);
-    if (raw == QByteArray(monrec::RecordSize, '\xff'))
+    if (raw == QByteArray(monrec::MonitorRecordSize, '\xff'))
         QCOMPARE(*texts[monrec::ClockText], QStringLiteral("7:28:15 - 7. 2. 2036 "));
 }
 

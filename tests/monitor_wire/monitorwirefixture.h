@@ -165,11 +165,11 @@ inline QString stoppedText()
 
 inline qint64 logRecords(const QString &path)
 {
-    return QFileInfo(path).size() / monlog::RecordSize;
+    return QFileInfo(path).size() / monlog::LogRecordSize;
 }
 
 inline QByteArray logRecordAt(const QString &path, int index)
 {
-    return fileBytes(path).mid(index * monlog::RecordSize, monlog::RecordSize);
+    return fileBytes(path).mid(index * monlog::LogRecordSize, monlog::LogRecordSize);
 }
 } // namespace wire

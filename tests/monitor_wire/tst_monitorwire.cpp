@@ -26,7 +26,7 @@ const QByteArray DeviceOverlay = QByteArray::fromHex("0200007f"); // 127.0.0.2, 
 // A 128-byte log record whose "TCP packets" in counter is `count`.
 QByteArray syntheticRecord(quint32 count)
 {
-    QByteArray r(monlog::RecordSize, '\0');
+    QByteArray r(monlog::LogRecordSize, '\0');
     r[1] = 4;
     for (int i = 0; i < 4; ++i)
         r[monrec::off::TcpPacketsIn + i] = char(count >> (24 - 8 * i));
@@ -162,7 +162,7 @@ void TestMonitorWire::liveThenReplay()
     QTest::qWait(1500);
     QCOMPARE(emu.requests(1, 1).size(), logins);
     const qint64 records = logRecords(log);
-    QCOMPARE(QFileInfo(log).size(), records * monlog::RecordSize);
+    QCOMPARE(QFileInfo(log).size(), records * monlog::LogRecordSize);
     QCOMPARE(records, emu.status(deviceText()).value(QStringLiteral("monitorSamples")).toInteger());
     for (int k = 0; k < records; ++k)
         QVERIFY2(logRecordAt(log, k).mid(monlog::AddressOffset) == DeviceOverlay, "each record names its device");
@@ -192,7 +192,7 @@ void TestMonitorWire::liveThenReplay()
     QCOMPARE(loggedTexts(*m), shown.at(0));
     QVERIFY(replayButtons(w, false, true, true));
     QTest::keyClick(&w, Qt::Key_Left); // "<<" is disabled: nothing happens
-    QCOMPARE(Access::replayOffset(w), qint64(monlog::RecordSize));
+    QCOMPARE(Access::replayOffset(w), qint64(monlog::LogRecordSize));
     QTest::keyClick(&w, Qt::Key_Escape); // never closes the main window
     QVERIFY(w.isVisible());
 
@@ -202,7 +202,7 @@ void TestMonitorWire::liveThenReplay()
     for (int k = 1; k < shown.size(); ++k)
         QTRY_COMPARE_WITH_TIMEOUT(loggedTexts(*m), shown.at(k), 2500);
     QTRY_COMPARE_WITH_TIMEOUT(Access::replayTimer(w), MainWindow::NoTimer, 1500 * int(records));
-    QCOMPARE(Access::replayOffset(w), records * monlog::RecordSize);
+    QCOMPARE(Access::replayOffset(w), records * monlog::LogRecordSize);
     QVERIFY(replayButtons(w, true, true, false));
     QVERIFY(mainErrorText(w).isEmpty());
 
@@ -238,7 +238,7 @@ void TestMonitorWire::firstRateUsesThisSessionsInterval()
     QVERIFY(m);
     QCOMPARE(label(*m, "textLabelSPEEDI"), QStringLiteral("Unknown"));
     const auto first = monrec::MonitorRecord(
-        reinterpret_cast<const unsigned char *>(Access::monitorBuffer(w).constData()), monrec::RecordSize);
+        reinterpret_cast<const unsigned char *>(Access::monitorBuffer(w).constData()), monrec::MonitorRecordSize);
     m->close();
 
     // The next session of the same device, at 2 seconds: its first rate
@@ -248,7 +248,7 @@ void TestMonitorWire::firstRateUsesThisSessionsInterval()
     w.ShowMonitor();
     QCOMPARE(Access::refreshSeconds(w), 2);
     const auto second = monrec::MonitorRecord(
-        reinterpret_cast<const unsigned char *>(Access::monitorBuffer(w).constData()), monrec::RecordSize);
+        reinterpret_cast<const unsigned char *>(Access::monitorBuffer(w).constData()), monrec::MonitorRecordSize);
     monrec::RateMeter meter;
     meter.update(monrec::dataInTotal(first), first.u32(monrec::off::UpTime), 2);
     const monrec::RateMeter::Reading expected =
@@ -292,9 +292,9 @@ void TestMonitorWire::changedIntervalForTicksAndRates()
     const int seconds[] = {1, 1, 2, 2};
     for (int k = 0; k < 4; ++k) {
         QByteArray record = logRecordAt(log, k);
-        record.resize(monrec::RecordSize, '\0');
+        record.resize(monrec::MonitorRecordSize, '\0');
         const monrec::MonitorRecord logged(reinterpret_cast<const unsigned char *>(record.constData()),
-                                           monrec::RecordSize);
+                                           monrec::MonitorRecordSize);
         reading = meter.update(monrec::dataInTotal(logged), logged.u32(monrec::off::UpTime), seconds[k]);
     }
     QVERIFY(reading.known);
@@ -566,7 +566,7 @@ void TestMonitorWire::logNeverGoesIntoTheSettingsFile()
     QCOMPARE(options.logName.size(), 40);
     QVERIFY(writeSettings(options));
     const QByteArray settingsBefore = fileBytes(QStringLiteral("tconf.ini"));
-    QCOMPARE(settingsBefore.size(), monlog::RecordSize);
+    QCOMPARE(settingsBefore.size(), monlog::LogRecordSize);
     EmulatorProcess emu;
     QVERIFY2(emu.start({deviceText()}), qPrintable(emu.errorString()));
     MainWindow w;
@@ -613,7 +613,7 @@ void TestMonitorWire::backgroundLogging()
     // Nothing is shown, and every record is a whole sample naming its device.
     QVERIFY(Access::monitorWindow(w) && Access::monitorWindow(w)->isHidden());
     QVERIFY(mainErrorText(w).isEmpty());
-    QCOMPARE(QFileInfo(log).size() % monlog::RecordSize, 0);
+    QCOMPARE(QFileInfo(log).size() % monlog::LogRecordSize, 0);
     for (int k = 0; k < 3; ++k) {
         const QByteArray record = logRecordAt(log, k);
         QVERIFY2(record.mid(monlog::AddressOffset) == DeviceOverlay, "each record names its device");
@@ -785,7 +785,7 @@ void TestMonitorWire::oneLateSampleKeepsLogging()
     QVERIFY2(Access::backgroundTimer(w) != MainWindow::NoTimer, "one late sample does not end background logging");
     QVERIFY2(Access::pingTimer(w) != MainWindow::NoTimer, "nor the on-line checks");
     QCOMPARE(mainErrorText(w), QString());
-    QCOMPARE(QFileInfo(log).size() % monlog::RecordSize, 0);
+    QCOMPARE(QFileInfo(log).size() % monlog::LogRecordSize, 0);
 }
 
 void TestMonitorWire::staleAnswersAreNotThisTicks_data()
@@ -853,7 +853,7 @@ void TestMonitorWire::backgroundNeverLogsIntoTheSettingsFile()
     options.logName = QStringLiteral("./").repeated(15) + QStringLiteral("/tconf.ini");
     QVERIFY(writeSettings(options));
     const QByteArray settingsBefore = fileBytes(QStringLiteral("tconf.ini"));
-    QCOMPARE(settingsBefore.size(), monlog::RecordSize);
+    QCOMPARE(settingsBefore.size(), monlog::LogRecordSize);
     w.showIPtable();
     Access::scanTableDialog(w)->hide();
     emu.clearRecord();
@@ -888,7 +888,7 @@ void TestMonitorWire::replayRefusesBadFiles()
     if (name != QLatin1String("tconf.ini"))
         QVERIFY(putFile(path, content));
     if (name == QLatin1String("tconf.ini"))
-        QCOMPARE(QFileInfo(path).size(), qint64(monlog::RecordSize));
+        QCOMPARE(QFileInfo(path).size(), qint64(monlog::LogRecordSize));
     const QByteArray before = fileBytes(path);
     MainWindow w;
 
@@ -920,10 +920,10 @@ void TestMonitorWire::replayFileShrinksOrGoes()
     QCOMPARE(Access::settings(w).logFileName, path);
 
     // Shrunk to one record: the second can no longer be read, and says so.
-    QVERIFY(QFile::resize(path, monlog::RecordSize));
+    QVERIFY(QFile::resize(path, monlog::LogRecordSize));
     QTest::mouseClick(button(w, "pushButtonMW11"), Qt::LeftButton);
     QCOMPARE(mainErrorText(w), unreadable.arg(2).arg(path));
-    QCOMPARE(Access::replayOffset(w), qint64(monlog::RecordSize));
+    QCOMPARE(Access::replayOffset(w), qint64(monlog::LogRecordSize));
     QVERIFY2(replayButtons(w, false, true, false), "paging goes only as far as the file now reaches");
     Access::mainError(w)->hide();
 
@@ -971,7 +971,7 @@ void TestMonitorWire::replayKeepsItsFile()
     // With the window closed the arrow keys do nothing.
     m->close();
     QTest::keyClick(&w, Qt::Key_Right);
-    QCOMPARE(Access::replayOffset(w), qint64(2 * monlog::RecordSize));
+    QCOMPARE(Access::replayOffset(w), qint64(2 * monlog::LogRecordSize));
     QVERIFY(m->isHidden());
     // ">>" shows it again with the next record.
     QTest::mouseClick(button(w, "pushButtonMW11"), Qt::LeftButton);

@@ -21,7 +21,7 @@ QByteArray previousLog()
 {
     QByteArray log;
     for (int k = 0; k < 32; ++k)
-        log += QByteArray(monlog::RecordSize, char('a' + k % 26));
+        log += QByteArray(monlog::LogRecordSize, char('a' + k % 26));
     return log;
 }
 

@@ -99,7 +99,7 @@ QByteArray fullBlockLog()
 {
     QByteArray log;
     for (int k = 0; k < 32; ++k)
-        log += QByteArray(monlog::RecordSize, char(k + 1));
+        log += QByteArray(monlog::LogRecordSize, char(k + 1));
     return log;
 }
 
@@ -150,7 +150,7 @@ const std::vector<Writer> &writers()
         w.push_back({"monitor log, append", settingsfile::defaultLogName(), fullBlockLog(),
                      [](const QString &path) {
                          QString error;
-                         const bool ok = monlog::appendRecord(path, QByteArray(monlog::RecordSize, 'N'), &error);
+                         const bool ok = monlog::appendRecord(path, QByteArray(monlog::LogRecordSize, 'N'), &error);
                          return Outcome{ok, error};
                      },
                      [](Fault fault) {

@@ -40,7 +40,7 @@ QString notALogText(const QString &path)
 
 QByteArray logRecord(const unsigned char *monitorRecord)
 {
-    QByteArray record(RecordSize, '\0');
+    QByteArray record(LogRecordSize, '\0');
     std::memcpy(record.data(), monitorRecord, AddressOffset);
     std::memcpy(record.data() + AddressOffset, monitorRecord + monrec::off::Address, 4);
     return record;
@@ -48,7 +48,7 @@ QByteArray logRecord(const unsigned char *monitorRecord)
 
 bool appendRecord(const QString &path, const QByteArray &record, QString *error, const QString &settingsPath)
 {
-    if (record.size() != RecordSize) {
+    if (record.size() != LogRecordSize) {
         setError(error, tr("File %1\ncan't be written.").arg(path));
         return false;
     }
@@ -72,11 +72,11 @@ bool appendRecord(const QString &path, const QByteArray &record, QString *error,
         return false;
     }
     const qint64 before = file.size();
-    if (before % RecordSize != 0) {
+    if (before % LogRecordSize != 0) {
         setError(error, notALogText(path));
         return false;
     }
-    if (file.write(record) != RecordSize) {
+    if (file.write(record) != LogRecordSize) {
         // A full disk may have taken part of the record: take it back.
         file.resize(before);
         setError(error, tr("File %1\ncan't be written.").arg(path));
@@ -101,24 +101,24 @@ qint64 recordCount(const QString &path, QString *error)
         setError(error, tr("File %1\nhas zero length.").arg(path));
         return -1;
     }
-    if (size % RecordSize != 0) {
+    if (size % LogRecordSize != 0) {
         setError(error, notALogText(path));
         return -1;
     }
-    return size / RecordSize;
+    return size / LogRecordSize;
 }
 
 bool readRecord(QIODevice *device, qint64 index, unsigned char *out, QString *error, const QString &name)
 {
-    char record[RecordSize];
+    char record[LogRecordSize];
     // Compared in whole records: any index, however large, is refused
     // without an overflow.
-    if (index < 0 || !device->isReadable() || index >= device->size() / RecordSize ||
-        !device->seek(index * RecordSize) || device->read(record, RecordSize) != RecordSize) {
+    if (index < 0 || !device->isReadable() || index >= device->size() / LogRecordSize ||
+        !device->seek(index * LogRecordSize) || device->read(record, LogRecordSize) != LogRecordSize) {
         setError(error, recordUnreadable(index, name));
         return false;
     }
-    std::memcpy(out, record, RecordSize);
+    std::memcpy(out, record, LogRecordSize);
     return true;
 }
 

@@ -14,7 +14,7 @@ class QIODevice;
 // the replay reads the records back one at a time by seeking to them.
 namespace monlog
 {
-constexpr int RecordSize = settingsfile::LogRecordSize;
+constexpr int LogRecordSize = settingsfile::LogRecordSize;
 constexpr int AddressOffset = 124;
 
 // The log record of a monitor record that carries its address overlay;

@@ -60,7 +60,7 @@ MonitorRecord::MonitorRecord(const unsigned char *data, qsizetype size)
 {
     bytes.fill(0);
     if (data && size > 0)
-        std::memcpy(bytes.data(), data, std::size_t(std::min<qsizetype>(size, RecordSize)));
+        std::memcpy(bytes.data(), data, std::size_t(std::min<qsizetype>(size, MonitorRecordSize)));
 }
 
 MonitorRecord::MonitorRecord(const QByteArray &data)

@@ -18,7 +18,7 @@
 // lost (the log format relies on the address being there).
 namespace monrec
 {
-constexpr int RecordSize = packet::ImageSize;
+constexpr int MonitorRecordSize = packet::ImageSize;
 // What a caller hands to the window: the record and the bytes after it.
 constexpr int HandOverSize = 1400;
 
@@ -106,7 +106,7 @@ public:
     void setAddress(std::uint32_t address);
 
 private:
-    std::array<unsigned char, RecordSize> bytes;
+    std::array<unsigned char, MonitorRecordSize> bytes;
 };
 
 // The address at 860..863 (fourth octet first) as a number with the first
