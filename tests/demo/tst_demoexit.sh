@@ -43,8 +43,25 @@ export TOOL_FOLDER="$work/tool-folder"
 export TMPDIR="$work/tmp"
 mkdir -p "$TMPDIR"
 
+# The demo's script, run through $runner (empty: as this shell is).
+runner=""
 demo() {
-    PATH="$work/bin:$PATH" sh "$top/tools/demo-inside.sh" "$build" "$1"
+    PATH="$work/bin:$PATH" $runner sh "$top/tools/demo-inside.sh" "$build" "$1"
+}
+
+# After a move that failed (what, the demo's status, the file of its
+# messages, its keep folder, the large file's name in the tool's folder):
+# the demo ended well, said where the files are, left nothing in the
+# destination, and the files are whole in the tool's folder.
+check_failed_move() {
+    what=$1 status=$2 err=$3 keep=$4 big=$5
+    folder=$(cat "$TOOL_FOLDER")
+    [ "$status" -eq 0 ] || fail "$what: the demo ended with status $status: $(cat "$err")"
+    grep -qxF "tools/run.sh --demo: could not move the files saved in the demo to $keep; they stay in $folder" \
+        "$err" || fail "$what: the message does not say where the files are: $(cat "$err")"
+    [ -z "$(ls -A "$keep")" ] || fail "$what: left in the destination: $(ls -AR "$keep")"
+    [ "$(cat "$folder/device.tcfg" 2>/dev/null)" = config ] && [ "$(wc -c <"$folder/$big")" -eq 1048576 ] ||
+        fail "$what: the files are not whole where the message says"
 }
 
 saves='echo config >device.tcfg; mkdir logs; echo log >logs/monitor.log; echo settings >tconf.ini'
@@ -84,14 +101,7 @@ fi
     ulimit -S -f 64
     TOOL_DOES="ulimit -S -f unlimited; $saves; head -c 1048576 /dev/zero >big.log" demo "$keep"
 ) 2>"$work/err2"
-status=$?
-folder=$(cat "$TOOL_FOLDER")
-[ "$status" -eq 0 ] || fail "failed move: the demo ended with status $status: $(cat "$work/err2")"
-grep -qxF "tools/run.sh --demo: could not move the files saved in the demo to $keep; they stay in $folder" \
-    "$work/err2" || fail "failed move: the message does not say where the files are: $(cat "$work/err2")"
-[ -z "$(ls -A "$keep")" ] || fail "failed move: left in the destination: $(ls -AR "$keep")"
-[ "$(cat "$folder/device.tcfg" 2>/dev/null)" = config ] && [ "$(wc -c <"$folder/big.log")" -eq 1048576 ] ||
-    fail "failed move: the files are not whole where the message says"
+check_failed_move "failed move" $? "$work/err2" "$keep" big.log
 
 # 3. The script is killed outright: no trap runs, the devices end anyway.
 keep=$work/keep-killed
@@ -146,9 +156,9 @@ if $as_owner true 2>/dev/null && ! $as_owner sh -c ": 2>/dev/null >\"\$1/ro/f\""
     readonly_saves="$saves; mkdir ro; echo kept >ro/file"
     # 4a. The copy is whole: the files are in the new folder, and the tool's
     # folder goes, the read-only folder with it.
+    runner=$as_owner
     keep=$work/keep-readonly
-    TOOL_DOES="$readonly_saves; chmod 555 ro" PATH="$work/bin:$PATH" $as_owner \
-        sh "$top/tools/demo-inside.sh" "$build" "$keep" 2>"$work/err4"
+    TOOL_DOES="$readonly_saves; chmod 555 ro" demo "$keep" 2>"$work/err4"
     status=$?
     dest=$keep/$Stamp
     [ "$status" -eq 0 ] || fail "read-only folder: the demo ended with status $status: $(cat "$work/err4")"
@@ -166,16 +176,12 @@ if $as_owner true 2>/dev/null && ! $as_owner sh -c ": 2>/dev/null >\"\$1/ro/f\""
         trap '' XFSZ
         ulimit -S -f 64
         TOOL_DOES="ulimit -S -f unlimited; $readonly_saves; head -c 1048576 /dev/zero >ro/big.log; chmod 555 ro" \
-            PATH="$work/bin:$PATH" $as_owner sh "$top/tools/demo-inside.sh" "$build" "$keep"
+            demo "$keep"
     ) 2>"$work/err5"
-    status=$?
-    folder=$(cat "$TOOL_FOLDER")
-    [ "$status" -eq 0 ] || fail "read-only folder, failed move: the demo ended with status $status: $(cat "$work/err5")"
-    grep -qxF "tools/run.sh --demo: could not move the files saved in the demo to $keep; they stay in $folder" \
-        "$work/err5" || fail "read-only folder, failed move: the message does not say where the files are: $(cat "$work/err5")"
-    [ -z "$(ls -A "$keep")" ] || fail "read-only folder, failed move: left in the destination: $(ls -AR "$keep")"
-    [ "$(cat "$folder/ro/file" 2>/dev/null)" = kept ] && [ "$(wc -c <"$folder/ro/big.log")" -eq 1048576 ] ||
-        fail "read-only folder, failed move: the files are not whole where the message says"
+    check_failed_move "read-only folder, failed move" $? "$work/err5" "$keep" ro/big.log
+    [ "$(cat "$(cat "$TOOL_FOLDER")/ro/file" 2>/dev/null)" = kept ] ||
+        fail "read-only folder, failed move: the read-only folder is not whole where the message says"
+    runner=""
 else
     echo "SKIP: read-only folder: no way here to run the demo without writing into any folder"
 fi
