@@ -77,9 +77,9 @@ public:
 
     // What a window says about its device-log download over link: without
     // a first page, why; with it, that the second page did not come or
-    // could not be asked for; else nothing. notDevice is the window's text for an address that is no
-    // single device. In the editor a blocked device gets the recovery
-    // dialog instead, which the editor opens itself.
+    // could not be asked for; else nothing. notDevice is the window's text
+    // for an address that is no single device. In the editor a blocked
+    // device gets the recovery dialog instead, which the editor opens itself.
     static OutcomeMessage logDownload(LogWindow window, const exch::LogDownload &download, const DeviceLink &link,
                                       const QString &notDevice);
 };
