@@ -41,14 +41,24 @@ new_folder() {
     echo "$candidate"
 }
 
+# Removes a folder and all in it. A read-only folder among the saved files
+# (and its copy, which keeps its mode) would keep what it holds: the owner
+# may write in every folder first.
+remove_tree() {
+    chmod -R u+w "$1" 2>/dev/null
+    rm -rf "$1" 2>/dev/null
+    [ ! -e "$1" ]
+}
+
 # Moves what the user saved out of the tool's folder before it goes: copied
 # whole into a new folder, and only then removed here. When that fails the
 # new folder goes again, with whatever part of the files reached it; the
-# files stay in the tool's folder, and the message says where.
+# files stay in the tool's folder, and the message says where. Every failure
+# ends in a message that says where the files are.
 keep_saved() {
     saved=$(find "$workdir" -mindepth 1 -maxdepth 1 ! -name tconf.ini -print -quit 2>/dev/null)
     if [ -z "$saved" ]; then
-        rm -rf "$workdir"
+        remove_tree "$workdir"
         return
     fi
     if [ -z "$keep" ]; then
@@ -58,15 +68,21 @@ keep_saved() {
     rm -f "$workdir/tconf.ini"
     dest=""
     if mkdir -p "$keep" && dest=$(new_folder "$keep") && cp -pR "$workdir/." "$dest/"; then
-        rm -rf "$workdir"
         echo "tools/run.sh --demo: the files saved in the demo are in $dest" >&2
+        remove_tree "$workdir" ||
+            echo "tools/run.sh --demo: a copy of them stays in $workdir, which could not be removed" >&2
         return
     fi
-    [ -z "$dest" ] || rm -rf "$dest"
+    if [ -n "$dest" ] && ! remove_tree "$dest"; then
+        echo "tools/run.sh --demo: part of the files saved in the demo stays in $dest, which could not be removed" >&2
+    fi
     echo "tools/run.sh --demo: could not move the files saved in the demo to $keep; they stay in $workdir" >&2
 }
 
 cleanup() {
+    # Nothing here may end the script early: the message that says where
+    # the files are comes whatever fails before it.
+    set +e
     exec 3>&-
     if [ -n "$emulator" ]; then
         kill "$emulator" 2>/dev/null || true

@@ -5,6 +5,7 @@
 #include "dialogs/messageerr.h"
 #include "exchange/devicelink.h"
 #include "link/addresstext.h"
+#include "link/logpage.h"
 
 QString OutcomeTexts::noReply()
 {
@@ -108,6 +109,12 @@ OutcomeMessage OutcomeTexts::logDownload(LogWindow window, const exch::LogDownlo
     switch (download.outcome.status) {
     case exch::Status::Done:
         // The viewer opens with the first page's entries all the same.
+        if (download.firstPageOnly)
+            return {tr("Tarv device sent its log at once, without a login.\nOnly the first page could be read: "
+                       "%1 of its %2 entries.")
+                        .arg(logpage::EntriesPerPage)
+                        .arg(download.count),
+                    failureColour()};
         if (!download.secondPageMissing)
             return {};
         return editor ? silence(link, socketColour) : OutcomeMessage{noReply(), silenceColour()};

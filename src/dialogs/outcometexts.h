@@ -76,10 +76,10 @@ public:
     static OutcomeMessage silence(const DeviceLink &link, const QColor &socketColour);
 
     // What a window says about its device-log download over link: without
-    // a first page, why; with it, that the second page did not come; else
-    // nothing. notDevice is the window's text for an address that is no
-    // single device. In the editor a blocked device gets the recovery
-    // dialog instead, which the editor opens itself.
+    // a first page, why; with it, that the second page did not come or
+    // could not be asked for; else nothing. notDevice is the window's text
+    // for an address that is no single device. In the editor a blocked
+    // device gets the recovery dialog instead, which the editor opens itself.
     static OutcomeMessage logDownload(LogWindow window, const exch::LogDownload &download, const DeviceLink &link,
                                       const QString &notDevice);
 };

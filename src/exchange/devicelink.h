@@ -58,9 +58,11 @@ enum class LoginStep
 // go, how long they are, the reads with their waits and the no-reply rule,
 // the miss count and the packet timers.
 //
-// A read takes only what the destination sent from the port the link's last
-// request went to: the answer to a request sent to another port of the
-// device (another exchange's, maybe late) is no answer to this one.
+// A read takes only what the destination sent, and never from another of
+// its service ports than the one the link's last request went to: the answer
+// to a request sent to another port of the device (another exchange's, maybe
+// late) is no answer to this one. Other source ports are the device's own
+// choice and are taken.
 //
 // The link never shows anything. When the no-reply rule gives up it stops
 // its own packet timers and emits gaveUp(report); the window stops its other
@@ -278,7 +280,8 @@ private:
     QByteArray m_repeat;
     exch::LoginStep m_step = exch::LoginStep::None;
     QByteArray m_passedOver;
-    // The port of the last request: answers count only from there.
+    // The port of the last request: answers from the device's other
+    // service ports do not count.
     std::uint16_t m_replyPort = 0;
     QByteArray m_readBuffer;
     QByteArray m_lastReply;

@@ -97,8 +97,12 @@ LogDownload downloadLog(DeviceLink &link, const QString &password, DeviceLog log
     // Without a challenge there is no digest to ask the second page with:
     // any other would be a wrong one, which the device counts towards
     // blocking itself. The first page's entries are shown.
-    if (d.count <= EntriesPerPage || !challenged)
+    if (d.count <= EntriesPerPage)
         return d;
+    if (!challenged) {
+        d.firstPageOnly = true;
+        return d;
+    }
 
     // The second page is asked with the same digest.
     request = requestWithDigest({packet::LogRequest.type, std::uint8_t(sub + packet::LogPageOffset)}, length,

@@ -24,7 +24,8 @@ struct LogDownload
 {
     //   Done          the first page came (pages below): the viewer opens; also
     //                 when the device sent it at once in place of the challenge
-    //                 (no digest then, so no second page is asked for)
+    //                 (no digest then, so no second page is asked for: see
+    //                 firstPageOnly)
     //   WrongPassword the device refused the digest
     //   Blocked       data: the 16-byte key code
     //   Refused       the log request was answered by neither a LogChallenge nor
@@ -44,6 +45,10 @@ struct LogDownload
     // to hold its entries: tell the user (the no-reply text) and still show
     // the first page's entries.
     bool secondPageMissing = false;
+    // The log holds more than 21 entries, but its first page came at once,
+    // without a challenge: there was no digest to ask the second one with.
+    // Tell the user that only the first page could be read.
+    bool firstPageOnly = false;
 };
 
 // Where the editor's and the monitor window's downloads differ beyond their

@@ -56,11 +56,19 @@ void waitReadable(qintptr fd, int ms)
     }
 }
 
+bool servicePort(std::uint16_t port)
+{
+    return port == packet::DevicePort || port == packet::MonitorPort || port == packet::FirmwarePort;
+}
+
+// From the awaited address, any source port will do but another of the
+// device's service ports: what comes from there answers another exchange's
+// request. A device may answer from a port of its own choosing.
 bool accepts(std::uint32_t from, std::uint16_t fromPort, std::uint32_t sender, std::uint16_t senderPort)
 {
     if (from == DeviceSocket::Broadcast)
         return true;
-    return from == sender && (fromPort == DeviceSocket::AnyPort || fromPort == senderPort);
+    return from == sender && (fromPort == DeviceSocket::AnyPort || fromPort == senderPort || !servicePort(senderPort));
 }
 } // namespace
 
@@ -141,9 +149,9 @@ void DeviceSocket::pull(std::uint32_t from, std::uint16_t fromPort, const QDeadl
             return;
         }
         // Anyone else's datagram is no answer to this exchange, nor is one
-        // from another port of the device (the answer, maybe late, to a
-        // request of another exchange): it is dropped here, and a flood of
-        // them ends the pull at the deadline.
+        // from another service port of the device (the answer, maybe late,
+        // to a request of another exchange): it is dropped here, and a flood
+        // of them ends the pull at the deadline.
         if (deadline.hasExpired())
             return;
     }

@@ -13,11 +13,12 @@ class QUdpSocket;
 // One window's datagram socket towards the devices.
 //
 // Every read names the address the exchange is talking to, and the port its
-// request went to: a datagram from any other sender, or from another port of
-// the same device (the answer to another exchange), is no reply and is
-// dropped (read and not kept), and the wait goes on within its time limit.
-// Only an exchange addressed to the limited broadcast (255.255.255.255)
-// takes datagrams from any sender.
+// request went to: a datagram from any other sender, or from another of the
+// device's three service ports (the answer to another exchange), is no reply
+// and is dropped (read and not kept), and the wait goes on within its time
+// limit. From any other source port of the device it is taken: a device may
+// answer from a port that is not the one asked. Only an exchange addressed
+// to the limited broadcast (255.255.255.255) takes datagrams from any sender.
 //
 // Whatever arrives, no wait or read lasts longer than its limit and at most
 // QueueLimit datagrams are held: a flood is read through, never stored.
@@ -56,13 +57,13 @@ public:
     // Any port of the sender (the broadcast's answers, or before a request went).
     static constexpr std::uint16_t AnyPort = 0;
 
-    // Waits up to ms milliseconds until a datagram from `from` (its port
-    // fromPort, unless AnyPort) is waiting.
+    // Waits up to ms milliseconds until a datagram from `from` (from its port
+    // fromPort or a port that is no service port, unless AnyPort) is waiting.
     bool waitForDatagram(int ms, std::uint32_t from, std::uint16_t fromPort = AnyPort);
 
-    // Reads one waiting datagram from `from` (its port fromPort, unless
-    // AnyPort) into buf (at most max bytes, the rest of a longer datagram is
-    // lost); -1 when none is waiting.
+    // Reads one waiting datagram from `from` (as the wait takes it) into buf
+    // (at most max bytes, the rest of a longer datagram is lost); -1 when
+    // none is waiting.
     qint64 read(char *buf, qint64 max, std::uint32_t from, std::uint16_t fromPort = AnyPort);
     // The network interface (its index) the datagram of the last read came
     // in on; 0 when the system did not say, or before any read.

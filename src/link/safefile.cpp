@@ -145,17 +145,31 @@ struct OldFile
     mode_t mode = 0;
 };
 
+// True when the file reads as the old one: its length, and the first bytes
+// (the only ones an in-place write changes below that length).
+bool holdsOld(int fd, const OldFile &old)
+{
+    struct stat st;
+    QByteArray start;
+    int ignored = 0;
+    return ::fstat(fd, &st) == 0 && st.st_size == old.size && readStart(fd, old.start.size(), start, &ignored) &&
+           start == old.start;
+}
+
 // Puts the old file back after a failed in-place write that got `written`
 // bytes in: those bytes, then the old length, which cuts off what a longer
 // new content added (a shorter one has cut nothing yet: that comes last).
 // It all fits in the blocks and below the offsets the failed write reached,
-// so this works on a full disk and under a file-size limit too. False when
-// the old content could not be put back: the file then holds neither.
+// so this works on a full disk and under a file-size limit too. A step here
+// that fails may have nothing left to do (a cut that failed cut nothing), so
+// the file is then read back. False when the old content could not be put
+// back: the file then holds neither, and keeps the new content's mode.
 bool restore(int fd, const OldFile &old, qint64 written)
 {
     int ignored = 0;
-    if (!writeAllAt(fd, old.start.constData(), std::min<qint64>(written, old.start.size()), &ignored) ||
-        ::ftruncate(fd, old.size) != 0)
+    if ((!writeAllAt(fd, old.start.constData(), std::min<qint64>(written, old.start.size()), &ignored) ||
+         ::ftruncate(fd, old.size) != 0) &&
+        !holdsOld(fd, old))
         return false;
     ::fchmod(fd, old.mode);
     // A failing sync here is the fault that failed the write; the file

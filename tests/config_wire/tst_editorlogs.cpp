@@ -207,6 +207,15 @@ void TestEditorLogs::pagesOnlyBehindARealChallenge_data()
     QTest::newRow("a page in place of the challenge")
         << QStringList{request + QStringLiteral("replace hex:02000C01000003E8656E7472792030")} << 1 << 0 << QString()
         << QColor();
+    // With more entries than a page holds, no second page can be asked for:
+    // the user is told that only the first one was read.
+    QTest::newRow("a page of 42 entries in place of the challenge")
+        << QStringList{request + QStringLiteral("replace hex:02000C2A000003E8656E7472792030"),
+                       request + QStringLiteral("length 1472")}
+        << 1 << 0
+        << QStringLiteral("Tarv device sent its log at once, without a login.\nOnly the first page could be read: 21 "
+                          "of its 42 entries.")
+        << failure;
     QTest::newRow("a wrong password in place of the challenge")
         << QStringList{request + QStringLiteral("replace 1,0,4")} << -1 << 0 << unexpected << failure;
     QTest::newRow("a challenge from another address first")

@@ -5,6 +5,8 @@
 #   a folder or a link that stands at its name;
 # - a move that fails halfway leaves nothing in the destination, and the
 #   message says where the files are;
+# - a read-only folder among the saved files moves with them, or stays
+#   with them, and the message still says where they are;
 # - the devices end with the script even when it is killed outright.
 #
 #   tst_demoexit.sh SOURCE_DIR EMULATOR   (inside tests/netns-run.sh)
@@ -14,7 +16,8 @@ emulator=$2
 work=$(mktemp -d)
 failures=0
 other=""
-trap 'rm -rf "$work" $other' EXIT
+# Read-only folders (section 4) open up first.
+trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work" $other' EXIT
 
 fail() {
     echo "FAIL: $*" >&2
@@ -40,8 +43,25 @@ export TOOL_FOLDER="$work/tool-folder"
 export TMPDIR="$work/tmp"
 mkdir -p "$TMPDIR"
 
+# The demo's script, run through $runner (empty: as this shell is).
+runner=""
 demo() {
-    PATH="$work/bin:$PATH" sh "$top/tools/demo-inside.sh" "$build" "$1"
+    PATH="$work/bin:$PATH" $runner sh "$top/tools/demo-inside.sh" "$build" "$1"
+}
+
+# After a move that failed (what, the demo's status, the file of its
+# messages, its keep folder, the large file's name in the tool's folder):
+# the demo ended well, said where the files are, left nothing in the
+# destination, and the files are whole in the tool's folder.
+check_failed_move() {
+    what=$1 status=$2 err=$3 keep=$4 big=$5
+    folder=$(cat "$TOOL_FOLDER")
+    [ "$status" -eq 0 ] || fail "$what: the demo ended with status $status: $(cat "$err")"
+    grep -qxF "tools/run.sh --demo: could not move the files saved in the demo to $keep; they stay in $folder" \
+        "$err" || fail "$what: the message does not say where the files are: $(cat "$err")"
+    [ -z "$(ls -A "$keep")" ] || fail "$what: left in the destination: $(ls -AR "$keep")"
+    [ "$(cat "$folder/device.tcfg" 2>/dev/null)" = config ] && [ "$(wc -c <"$folder/$big")" -eq 1048576 ] ||
+        fail "$what: the files are not whole where the message says"
 }
 
 saves='echo config >device.tcfg; mkdir logs; echo log >logs/monitor.log; echo settings >tconf.ini'
@@ -81,14 +101,7 @@ fi
     ulimit -S -f 64
     TOOL_DOES="ulimit -S -f unlimited; $saves; head -c 1048576 /dev/zero >big.log" demo "$keep"
 ) 2>"$work/err2"
-status=$?
-folder=$(cat "$TOOL_FOLDER")
-[ "$status" -eq 0 ] || fail "failed move: the demo ended with status $status: $(cat "$work/err2")"
-grep -qxF "tools/run.sh --demo: could not move the files saved in the demo to $keep; they stay in $folder" \
-    "$work/err2" || fail "failed move: the message does not say where the files are: $(cat "$work/err2")"
-[ -z "$(ls -A "$keep")" ] || fail "failed move: left in the destination: $(ls -AR "$keep")"
-[ "$(cat "$folder/device.tcfg" 2>/dev/null)" = config ] && [ "$(wc -c <"$folder/big.log")" -eq 1048576 ] ||
-    fail "failed move: the files are not whole where the message says"
+check_failed_move "failed move" $? "$work/err2" "$keep" big.log
 
 # 3. The script is killed outright: no trap runs, the devices end anyway.
 keep=$work/keep-killed
@@ -129,6 +142,48 @@ else
         sleep 0.1
     done
     kill "$tool" 2>/dev/null
+fi
+
+# 4. A read-only folder among the saved files; its copy is read-only too.
+# Only the owner's rights count here: root, also a namespace's own, may
+# write into any folder, so the demo runs without that power.
+as_owner="setpriv --inh-caps=-all --bounding-set=-dac_override,-dac_read_search,-fowner"
+probe=$work/probe
+mkdir -p "$probe/ro"
+chmod 555 "$probe/ro"
+if $as_owner true 2>/dev/null && ! $as_owner sh -c ": 2>/dev/null >\"\$1/ro/f\"" sh "$probe" 2>/dev/null &&
+    [ ! -e "$probe/ro/f" ]; then
+    readonly_saves="$saves; mkdir ro; echo kept >ro/file"
+    # 4a. The copy is whole: the files are in the new folder, and the tool's
+    # folder goes, the read-only folder with it.
+    runner=$as_owner
+    keep=$work/keep-readonly
+    TOOL_DOES="$readonly_saves; chmod 555 ro" demo "$keep" 2>"$work/err4"
+    status=$?
+    dest=$keep/$Stamp
+    [ "$status" -eq 0 ] || fail "read-only folder: the demo ended with status $status: $(cat "$work/err4")"
+    [ "$(cat "$work/err4")" = "tools/run.sh --demo: the files saved in the demo are in $dest" ] ||
+        fail "read-only folder: the message does not name $dest alone: $(cat "$work/err4")"
+    [ "$(cat "$dest/ro/file" 2>/dev/null)" = kept ] && [ "$(cat "$dest/device.tcfg" 2>/dev/null)" = config ] ||
+        fail "read-only folder: the saved files are not in $dest"
+    [ ! -e "$(cat "$TOOL_FOLDER")" ] || fail "read-only folder: the tool's folder is still there"
+
+    # 4b. The copy fails inside the read-only folder: the copy goes whole,
+    # read-only folder and all, and the files stay where the message says.
+    keep=$work/keep-readonly-failing
+    mkdir -p "$keep"
+    (
+        trap '' XFSZ
+        ulimit -S -f 64
+        TOOL_DOES="ulimit -S -f unlimited; $readonly_saves; head -c 1048576 /dev/zero >ro/big.log; chmod 555 ro" \
+            demo "$keep"
+    ) 2>"$work/err5"
+    check_failed_move "read-only folder, failed move" $? "$work/err5" "$keep" ro/big.log
+    [ "$(cat "$(cat "$TOOL_FOLDER")/ro/file" 2>/dev/null)" = kept ] ||
+        fail "read-only folder, failed move: the read-only folder is not whole where the message says"
+    runner=""
+else
+    echo "SKIP: read-only folder: no way here to run the demo without writing into any folder"
 fi
 
 [ "$failures" -eq 0 ] || exit 1

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QUdpSocket>
 #include <QtTest>
 
 #include <memory>
@@ -50,7 +51,8 @@ private slots:
     void waitSkipsWhatReadsDrop();
     void otherSenderDroppedWithinWait_data();
     void otherSenderDroppedWithinWait();
-    void answersOnlyFromTheRequestsPort();
+    void answersFromTheDevicesOtherPorts_data();
+    void answersFromTheDevicesOtherPorts();
     void sendPacketWaitsThenStartsSlot_data();
     void sendPacketWaitsThenStartsSlot();
     void lateReplyTakenByPacketTimer();
@@ -346,26 +348,52 @@ void TestDeviceLink::otherSenderDroppedWithinWait()
     QCOMPARE(link.pendingCount(), 0);
 }
 
-// A challenge from another port of the device answers a login there (an
-// earlier one, late), never this one: the wait and the read pass it over.
-void TestDeviceLink::answersOnlyFromTheRequestsPort()
+void TestDeviceLink::answersFromTheDevicesOtherPorts_data()
 {
+    QTest::addColumn<quint16>("fromPort"); // 0: a port of the device's choosing
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("the device port") << packet::DevicePort << false;
+    QTest::newRow("the firmware port") << packet::FirmwarePort << false;
+    QTest::newRow("a port of the device's choosing") << quint16(0) << true;
+}
+
+// A challenge from another service port of the device answers a login there
+// (an earlier one, late), never this one: the wait and the read pass it
+// over. From a port that is none of those the device answers this login.
+void TestDeviceLink::answersFromTheDevicesOtherPorts()
+{
+    QFETCH(quint16, fromPort);
+    QFETCH(bool, taken);
     hook(QStringLiteral("monitor 1,0,1 delay 200"));
     DeviceLink link;
     link.setDestination(fixture::Device);
+    const QByteArray early = QByteArray::fromHex("010002" + QByteArray(32, '9'));
+    QUdpSocket chosen;
+    QVERIFY(chosen.bind(QHostAddress(fixture::Device), 0));
     QElapsedTimer t;
     t.start();
     link.sendRaw(loginRequest(), packet::MonitorPort);
-    const QString sent = m_emu->command(QStringLiteral("send 127.0.0.2 30213 127.0.0.1 %1 hex:010002%2")
-                                            .arg(link.localPort())
-                                            .arg(QString(32, QLatin1Char('9'))));
-    QVERIFY2(sent.startsWith(QLatin1String("ok")), qPrintable(sent));
+    if (fromPort == 0) {
+        QCOMPARE(chosen.writeDatagram(early, QHostAddress::LocalHost, link.localPort()), qint64(early.size()));
+    } else {
+        const QString sent = m_emu->command(QStringLiteral("send 127.0.0.2 %1 127.0.0.1 %2 hex:%3")
+                                                .arg(fromPort)
+                                                .arg(link.localPort())
+                                                .arg(QString::fromLatin1(early.toHex())));
+        QVERIFY2(sent.startsWith(QLatin1String("ok")), qPrintable(sent));
+    }
     QVERIFY(link.wait(1000));
-    QVERIFY2(t.elapsed() >= 180, qPrintable(QStringLiteral("the wait ended after %1 ms").arg(t.elapsed())));
+    const qint64 waited = t.elapsed();
     QByteArray reply;
     QVERIFY(link.ReceivePacket(&reply, false));
     QVERIFY(packet::isMessage(reply, packet::LoginChallenge));
-    QVERIFY2(reply.mid(3, 16) != QByteArray::fromHex(QByteArray(32, '9')), "the monitor port's own challenge");
+    if (taken) {
+        QVERIFY2(waited < 150, qPrintable(QStringLiteral("the answer waited %1 ms").arg(waited)));
+        QCOMPARE(reply.mid(3, 16), early.mid(3, 16));
+        return;
+    }
+    QVERIFY2(waited >= 180, qPrintable(QStringLiteral("the wait ended after %1 ms").arg(waited)));
+    QVERIFY2(reply.mid(3, 16) != early.mid(3, 16), "the monitor port's own challenge");
     QVERIFY2(!link.readDatagram(&reply), "the other port's datagram is dropped, not kept");
 }
 

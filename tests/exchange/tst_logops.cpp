@@ -153,6 +153,7 @@ void TestLogOps::pages()
     QVERIFY2(took < 200, qPrintable(QStringLiteral("a device that answers at once took %1 ms").arg(took)));
     QCOMPARE(d.count, count);
     QVERIFY(!d.secondPageMissing);
+    QVERIFY(!d.firstPageOnly);
     const int size = editor ? packet::EditorReadSize : packet::MainReadSize;
     QCOMPARE(d.firstPage.size(), size);
     QCOMPARE(d.secondPage.size(), size);
@@ -338,6 +339,7 @@ void TestLogOps::answeredWithoutAChallenge()
     QCOMPARE(m_emu->record().size(), 1);
     QCOMPARE(d.count, count);
     QVERIFY(!d.secondPageMissing);
+    QCOMPARE(d.firstPageOnly, count > logpage::EntriesPerPage);
     for (int k = 0; k < qMin(count, logpage::EntriesPerPage); ++k)
         QVERIFY(entry(d, k).mid(4).startsWith(entryText(k).toLatin1()));
     QCOMPARE(d.secondPage, QByteArray(d.secondPage.size(), '\0'));

@@ -61,7 +61,8 @@ class TestDeviceSocket : public QObject
 private slots:
     void initTestCase();
     void foreignSenderIsIgnored();
-    void otherPortOfTheDeviceIsIgnored();
+    void otherServicePortIsIgnored_data();
+    void otherServicePortIsIgnored();
     void broadcastTakesAnySender();
     void silentWaitLastsItsLimit();
     void broadcastReachesListener();
@@ -94,22 +95,43 @@ void TestDeviceSocket::foreignSenderIsIgnored()
     QCOMPARE(s.read(buf, sizeof buf, DeviceA), qint64(-1));
 }
 
-void TestDeviceSocket::otherPortOfTheDeviceIsIgnored()
+void TestDeviceSocket::otherServicePortIsIgnored_data()
 {
+    QTest::addColumn<quint16>("askedPort");
+    QTest::addColumn<quint16>("otherPort"); // 0: one the system picks
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("the device port, monitor port asked") << packet::MonitorPort << packet::DevicePort << false;
+    QTest::newRow("the firmware port, device port asked") << packet::DevicePort << packet::FirmwarePort << false;
+    QTest::newRow("the monitor port, firmware port asked") << packet::FirmwarePort << packet::MonitorPort << false;
+    QTest::newRow("a port of the device's choosing") << packet::MonitorPort << quint16(0) << true;
+}
+
+// An answer from another of the device's service ports answers another
+// exchange and is passed over; from any other port the device answers what
+// was asked.
+void TestDeviceSocket::otherServicePortIsIgnored()
+{
+    QFETCH(quint16, askedPort);
+    QFETCH(quint16, otherPort);
+    QFETCH(bool, taken);
     QUdpSocket asked, other;
-    QVERIFY(asked.bind(QHostAddress(DeviceA), 0));
-    QVERIFY(other.bind(QHostAddress(DeviceA), 0));
+    QVERIFY(asked.bind(QHostAddress(DeviceA), askedPort));
+    QVERIFY(other.bind(QHostAddress(DeviceA), otherPort));
     DeviceSocket s;
-    // The request went to `asked`'s port; the device's other port answers
-    // first (another exchange's answer) and must be passed over.
+    // The request went to `asked`'s port; the other port answers first.
     other.writeDatagram(QByteArray("\x01\x00\x02\x09", 4), QHostAddress::LocalHost, s.localPort());
     QTest::qWait(20);
     asked.writeDatagram(QByteArray("\x01\x00\x02\x01", 4), QHostAddress::LocalHost, s.localPort());
-    QVERIFY(s.waitForDatagram(500, DeviceA, asked.localPort()));
+    QTest::qWait(20);
+    QVERIFY(s.waitForDatagram(500, DeviceA, askedPort));
     char buf[16] = {};
-    QCOMPARE(s.read(buf, sizeof buf, DeviceA, asked.localPort()), qint64(4));
+    if (taken) {
+        QCOMPARE(s.read(buf, sizeof buf, DeviceA, askedPort), qint64(4));
+        QCOMPARE(buf[3], char(9));
+    }
+    QCOMPARE(s.read(buf, sizeof buf, DeviceA, askedPort), qint64(4));
     QCOMPARE(buf[3], char(1));
-    QCOMPARE(s.read(buf, sizeof buf, DeviceA, asked.localPort()), qint64(-1));
+    QCOMPARE(s.read(buf, sizeof buf, DeviceA, askedPort), qint64(-1));
     // Any port: both are the device's.
     other.writeDatagram(QByteArray("\x01\x00\x02\x09", 4), QHostAddress::LocalHost, s.localPort());
     QVERIFY(s.waitForDatagram(500, DeviceA));

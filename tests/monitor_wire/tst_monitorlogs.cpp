@@ -215,6 +215,13 @@ void TestMonitorLogs::failures_data()
     QTest::newRow("a page in place of the challenge")
         << QStringList{hook + QStringLiteral("2,0,1 replace hex:02000C0100000001656E7472792030206F6620746865206C6F67")}
         << 3 << QString() << 1 << QColor();
+    QTest::newRow("a page of 42 entries in place of the challenge")
+        << QStringList{hook + QStringLiteral("2,0,1 replace hex:02000C2A00000001656E7472792030206F6620746865206C6F67"),
+                       hook + QStringLiteral("2,0,1 length 1472")}
+        << 3
+        << QStringLiteral("Tarv device sent its log at once, without a login.\nOnly the first page could be read: 21 "
+                          "of its 42 entries.")
+        << 1 << failure;
     QTest::newRow("wrong password in place of the challenge")
         << QStringList{hook + QStringLiteral("2,0,1 replace 1,0,4")} << 3 << unexpected << -1 << failure;
     QTest::newRow("silent") << QStringList{hook + QStringLiteral("2,0,1 drop")} << 3 << noReplyText() << -1 << silence;

@@ -237,7 +237,8 @@ void checkRefused(const Writer &w, const Outcome &outcome, QString expected, con
 
 // Steps of a whole-file write that fail on their own, as a disk or a file
 // system may make them fail: the writing (the file grows past the limit of
-// its size), the sync to disk, the rename over the old file; and a disk
+// its size), the sync to disk, the rename over the old file, the cut of a
+// longer old file down to the new length (and every cut after it); and a disk
 // that fails a write partway and every write after it, so that the old bytes
 // cannot go back either. Only files in the armed folder are hit, so the
 // toolkit's own caches are left alone.
@@ -246,11 +247,13 @@ enum class Step
     Write,
     Sync,
     Rename,
+    Cut,
     WriteAndUndo
 };
 
 std::atomic<bool> syncFails{false};
 std::atomic<bool> renameFails{false};
+std::atomic<bool> cutFails{false};
 // Off, or the next write puts in all but its last byte and every write
 // after it fails.
 enum class ShortWrite
@@ -309,6 +312,9 @@ public:
         case Step::Rename:
             renameFails = true;
             break;
+        case Step::Cut:
+            cutFails = true;
+            break;
         case Step::WriteAndUndo:
             shortWrite = ShortWrite::Next;
             break;
@@ -323,6 +329,7 @@ public:
         }
         syncFails = false;
         renameFails = false;
+        cutFails = false;
         shortWrite = ShortWrite::Off;
         armedFolder.clear();
         armedRealFolder.clear();
@@ -428,6 +435,16 @@ extern "C" ssize_t pwrite(int fd, const void *data, size_t size, off_t offset)
         return real(fd, data, size - 1, offset);
     }
     return real(fd, data, size, offset);
+}
+
+extern "C" int ftruncate(int fd, off_t length)
+{
+    if (cutFails && fdInArmedFolder(fd)) {
+        errno = EIO;
+        return -1;
+    }
+    static const auto real = next<int (*)(int, off_t)>("ftruncate");
+    return real(fd, length);
 }
 
 extern "C" int rename(const char *from, const char *to)
@@ -676,12 +693,14 @@ void TestFileWriters::hugeFileSurvivesAFailedWriteInPlace_data()
             continue;
         QTest::addRow("%s, write", writers()[w].name) << int(w) << int(Step::Write);
         QTest::addRow("%s, sync", writers()[w].name) << int(w) << int(Step::Sync);
+        QTest::addRow("%s, cut", writers()[w].name) << int(w) << int(Step::Cut);
     }
 }
 
 // An in-place write over a file far longer than the new content, failing
 // before it is done, gives back the whole old file: its first bytes, its
-// length, and its holes.
+// length, its holes and its mode. A cut that fails has cut nothing: the old
+// bytes written back make the old file again, which is not damaged.
 void TestFileWriters::hugeFileSurvivesAFailedWriteInPlace()
 {
     QFETCH(int, writer);
@@ -693,6 +712,7 @@ void TestFileWriters::hugeFileSurvivesAFailedWriteInPlace()
     if (diskUsage(path) > 1024 * 1024)
         QSKIP("this file system has no sparse files");
     const qint64 usage = diskUsage(path);
+    const int mode = modeOf(path);
     auto locked = std::make_unique<UnwritableFolder>(dir.path());
     if (!locked->problem().isEmpty())
         QSKIP(qPrintable(locked->problem()));
@@ -711,6 +731,7 @@ void TestFileWriters::hugeFileSurvivesAFailedWriteInPlace()
              "the old first bytes are back");
     QVERIFY2(fileEnd(path, HugeEnd.size()) == HugeEnd, "the old last bytes are still there");
     QVERIFY2(diskUsage(path) <= usage + 8192, "the file keeps its holes");
+    QCOMPARE(modeOf(path), mode);
     const QStringList left = entries(dir);
     QVERIFY2(left == QStringList{w.fileName}, qPrintable(left.join(QLatin1Char(' '))));
 }
