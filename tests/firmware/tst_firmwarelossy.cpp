@@ -3,11 +3,12 @@
 // acknowledgements late by up to four times the pump's window, so that
 // answers to a packet's copies overtake each other and come while the next
 // packet is in flight; also a device that sends every answer twice, or
-// repeats it 130-170 ms later. With a device that echoes the packet index
-// and with one that puts 0 there, whatever the seed: the device gets its
-// packets in order, never one past a gap, and the upload says "complete"
-// only over the whole payload (a failure may end it). Runs inside its own
-// network namespace (tests/netns-run.sh).
+// repeats it 130-170 or 900-1200 ms later, and answers up to 1600 ms late.
+// With a device that echoes the packet index and with one that puts 0
+// there, whatever the seed: the device gets its packets in order, never one
+// past a gap, and the upload says "complete" only over the whole payload.
+// On a mild profile the whole upload goes through; on the others a failure
+// may end it. Runs inside its own network namespace (tests/netns-run.sh).
 //
 // By default each case runs on the profile, length and seeds that once
 // showed a fault. TARV_LOSSY_SHARD=i/n (the `long` label) runs every case of
@@ -38,9 +39,12 @@ struct Profile
     QString name;
     QString path;      // the lossy path's options after seed=
     QStringList hooks; // hooks on the firmware packets, DEV in place of the device
+    // Mild: the whole upload must go through; on the others a failure
+    // message may end it.
+    bool mild = false;
 };
 
-const Profile Lossy20 = {QStringLiteral("20% lost, 0-400 ms"), QStringLiteral("in=20 out=20 delay=0-400"), {}};
+const Profile Lossy20 = {QStringLiteral("20% lost, 0-400 ms"), QStringLiteral("in=20 out=20 delay=0-400"), {}, true};
 const Profile Lossy30 = {QStringLiteral("30% lost, 0-800 ms"), QStringLiteral("in=30 out=30 delay=0-800"), {}};
 const Profile Lossy30Twice = {QStringLiteral("30% lost, 0-800 ms, every ack twice"),
                               QStringLiteral("in=30 out=30 delay=0-800"),
@@ -51,7 +55,17 @@ const Profile Lossy20Late = {QStringLiteral("20% lost, 0-800 ms"), QStringLitera
 // flight.
 const Profile Repeats = {QStringLiteral("acks repeated, 3 and 7 lost once"),
                          QStringLiteral("repeat=130-170"),
-                         {QStringLiteral("drop at=3"), QStringLiteral("drop at=7")}};
+                         {QStringLiteral("drop at=3"), QStringLiteral("drop at=7")},
+                         true};
+// Every ack sent again 900-1200 ms after it: the repeat of packet 0's answer
+// may come after the quiet time, while packet 1 or a later one is in flight.
+const Profile LateRepeats = {QStringLiteral("20% lost, 0-400 ms, acks repeated 900-1200 ms later"),
+                             QStringLiteral("in=20 out=20 delay=0-400 repeat=900-1200"),
+                             {}};
+const Profile Lossy20VeryLate = {
+    QStringLiteral("20% lost, 0-1600 ms"), QStringLiteral("in=20 out=20 delay=0-1600"), {}};
+const Profile Lossy30VeryLate = {
+    QStringLiteral("30% lost, 0-1600 ms"), QStringLiteral("in=30 out=30 delay=0-1600"), {}};
 
 struct Case
 {
@@ -66,8 +80,10 @@ struct Case
 // does not; a late answer to a copy, or a repeated one, taken for the next
 // packet's).
 const QList<Case> DefaultCases = {
-    {Lossy20, true, 16, {13, 18, 20}}, {Lossy20, false, 16, {1, 3, 5}}, {Repeats, false, 10, {1}},
-    {Lossy30Twice, false, 10, {1, 2}}, {Lossy30Twice, true, 10, {3}},   {Lossy30, false, 10, {3}},
+    {Lossy20, true, 16, {13, 18, 20}}, {Lossy20, false, 16, {1, 3, 5}},   {Repeats, false, 10, {1}},
+    {Lossy30Twice, false, 10, {1, 2}}, {Lossy30Twice, true, 10, {3}},     {Lossy30, false, 10, {3}},
+    {LateRepeats, true, 8, {17, 18}},  {LateRepeats, false, 8, {17, 18}}, {Lossy20VeryLate, true, 8, {20}},
+    {Lossy20VeryLate, false, 8, {20}},
 };
 QList<quint32> seedRange(quint32 first, quint32 last)
 {
@@ -87,6 +103,8 @@ QList<Case> longCases()
         cases << Case{Lossy20, echoes, 255, AllSeeds} << Case{Lossy20, echoes, 64, AllSeeds};
         for (const Profile &p : {Lossy30, Lossy30Twice, Lossy20Late, Repeats})
             cases << Case{p, echoes, 64, HarshSeeds};
+        for (const Profile &p : {LateRepeats, Lossy20VeryLate, Lossy30VeryLate})
+            cases << Case{p, echoes, 32, HarshSeeds};
     }
     return cases;
 }
@@ -207,19 +225,22 @@ void TestFirmwareLossy::upload()
              qPrintable(context + QStringLiteral("the device holds other bytes; ") + summary));
     // "New firware was uploaded." only over the whole payload; an upload
     // that ends otherwise says so.
-    if (run.end == exch::PumpStep::Complete)
+    if (run.end == exch::PumpStep::Complete || run.end == exch::PumpStep::CompleteInDoubt)
         QVERIFY2(
             stored == packets && status.value(QStringLiteral("uploads")).toInt() == 1,
             qPrintable(context +
                        QStringLiteral("complete, but the device stored %1 of %2 packets; ").arg(stored).arg(packets) +
                        summary));
-    QVERIFY2(exch::pumpEnded(run.end) && run.end != exch::PumpStep::Unconfirmed,
-             qPrintable(context + QStringLiteral("no end the user is told of; ") + summary));
+    QVERIFY2(exch::pumpEnded(run.end), qPrintable(context + QStringLiteral("no end the user is told of; ") + summary));
     // The device restarts on the last packet: when its answer is lost,
-    // nothing answers the repeats, and the upload ends with the timeout at
-    // that packet. Any other failure is counted here, to be seen.
-    const bool lastAnswerLost = run.end == exch::PumpStep::TimedOut && run.index == packets - 1;
-    if (run.end != exch::PumpStep::Complete && !lastAnswerLost)
+    // nothing answers the copies, and the upload ends unconfirmed. On a mild
+    // profile nothing else may end it; any other failure on the others is
+    // counted here, to be seen.
+    const bool whole = run.end == exch::PumpStep::Complete ||
+                       (run.end == exch::PumpStep::Unconfirmed && run.index == packets - 1 && stored == packets);
+    QVERIFY2(whole || !profile.mild,
+             qPrintable(context + QStringLiteral("ended without the whole upload; ") + summary));
+    if (!whole)
         qWarning("%s", qPrintable(context + QStringLiteral("ended without the whole upload; ") + summary));
 }
 
