@@ -144,16 +144,19 @@ bool FirmwarePump::mayGo() const
            previousSettled();
 }
 
-void FirmwarePump::noteAnswer(Copies &copies)
+void FirmwarePump::noteAnswer(Copies &copies, qint64 sentAt)
+{
+    m_longestDelayMs = std::max(m_longestDelayMs, int(std::min<qint64>(now() - sentAt, QuietCapMs)));
+    if (copies.unanswered())
+        ++copies.answered;
+    copies.lastAnswerAt = now();
+}
+
+void FirmwarePump::notePassedOver(Copies &copies)
 {
     // Answers are matched to copies in the order they went: a copy lost on
     // the way makes the delay look longer, never shorter.
-    if (copies.unanswered()) {
-        const qint64 sent = copies.sentAt.at(copies.answered);
-        m_longestDelayMs = std::max(m_longestDelayMs, int(std::min<qint64>(now() - sent, QuietCapMs)));
-        ++copies.answered;
-    }
-    copies.lastAnswerAt = now();
+    noteAnswer(copies, copies.unanswered() ? copies.sentAt.at(copies.answered) : copies.lastSentAt());
 }
 
 PumpStep FirmwarePump::advance()
@@ -198,11 +201,11 @@ std::optional<PumpStep> FirmwarePump::receiveNamed(std::uint8_t index)
         m_doubted.reset(index);
     }
     if (index == std::uint8_t(m_index & 0xFF) && m_current.sent() > 0) {
-        noteAnswer(m_current);
+        noteAnswer(m_current, m_current.lastSentAt());
         return advance();
     }
     if (m_index > 0 && index == std::uint8_t((m_index - 1) & 0xFF) && m_previous.unanswered())
-        noteAnswer(m_previous);
+        notePassedOver(m_previous);
     return std::nullopt;
 }
 
@@ -210,11 +213,12 @@ std::optional<PumpStep> FirmwarePump::receiveUnnamed()
 {
     if (m_current.sent() > 0 && previousSettled()) {
         if (m_index > 0) {
-            m_indexByte = IndexByte::Zero;
             if (holdMs() < QuietCapMs)
                 m_unproven.set(std::size_t(m_index));
+            m_indexByte = IndexByte::Zero;
         }
-        noteAnswer(m_current);
+        // Taken in the window of the last copy.
+        noteAnswer(m_current, m_current.lastSentAt());
         return advance();
     }
     // Passed over: a late answer to the packet before, or one to the packet
@@ -235,9 +239,10 @@ std::optional<PumpStep> FirmwarePump::receiveUnnamed()
             m_doubted |= m_unproven;
         learn(Timing::Late);
     }
-    if (late > quietMs() / 2)
+    // Late even for the last copy: the quiet time may not cover the next one.
+    if (now() - copies.lastSentAt() > quietMs() / 2)
         learn(Timing::Erratic);
-    noteAnswer(copies);
+    notePassedOver(copies);
     return std::nullopt;
 }
 

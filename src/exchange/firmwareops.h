@@ -82,15 +82,16 @@ bool pumpEnded(PumpStep step);
 //   Prompt   every copy answered once, in its window: no hold;
 //   Late     an answer went missing or came late: the quiet time;
 //   Erratic  an answer came again (more answers than copies), or more than
-//            half the quiet time after its packet had settled: QuietCapMs.
+//            half the quiet time after its packet's last copy: QuietCapMs.
 // An undecided device's first copy of packet 1 goes at once, since its
 // answer may name 1; its answers naming 0 count for packet 1 only after the
 // quiet time while all was prompt, and after QuietCapMs otherwise: an
 // echoing device's late answer taken for packet 1 would skip that packet.
 //
-// The quiet time is the longest acknowledgement delay seen, each delay taken
-// from the earliest copy it may answer, and never less than AnswerWaitMs, the
-// longest delay the pump allows an answer at all (no more than QuietCapMs).
+// The quiet time is the longest acknowledgement delay seen, each late one
+// taken from the earliest copy it may answer (one taken in a copy's window,
+// from that copy), and never less than AnswerWaitMs, the longest delay the
+// pump allows an answer at all (no more than QuietCapMs).
 //
 // No rule is exact for such a device: an answer later than the hold is taken
 // for the next packet. A packet taken with less than QuietCapMs of hold stays
@@ -168,9 +169,10 @@ private:
     std::optional<PumpStep> receive(const QByteArray &datagram);
     std::optional<PumpStep> receiveNamed(std::uint8_t index);
     std::optional<PumpStep> receiveUnnamed();
-    // Counts an answer for `copies`, with its delay from the earliest copy
-    // it may answer.
-    void noteAnswer(Copies &copies);
+    // Counts an answer for `copies`, with its delay from `sentAt`.
+    void noteAnswer(Copies &copies, qint64 sentAt);
+    // An answer passed over: its delay from the earliest copy it may answer.
+    void notePassedOver(Copies &copies);
     PumpStep advance();
 
     // Takes what waits, until `until` at the latest.

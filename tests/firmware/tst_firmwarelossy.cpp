@@ -39,33 +39,34 @@ struct Profile
     QString name;
     QString path;      // the lossy path's options after seed=
     QStringList hooks; // hooks on the firmware packets, DEV in place of the device
+    // The latest an answer, or a repeat of one, comes after its packet.
+    int latestMs = 0;
     // Mild: the whole upload must go through; on the others a failure
     // message may end it.
     bool mild = false;
 };
 
-const Profile Lossy20 = {QStringLiteral("20% lost, 0-400 ms"), QStringLiteral("in=20 out=20 delay=0-400"), {}, true};
-const Profile Lossy30 = {QStringLiteral("30% lost, 0-800 ms"), QStringLiteral("in=30 out=30 delay=0-800"), {}};
-const Profile Lossy30Twice = {QStringLiteral("30% lost, 0-800 ms, every ack twice"),
-                              QStringLiteral("in=30 out=30 delay=0-800"),
-                              {QStringLiteral("twice count=all")}};
-const Profile Lossy20Late = {QStringLiteral("20% lost, 0-800 ms"), QStringLiteral("in=20 out=20 delay=0-800"), {}};
+Profile profile(const char *name, const char *path, int latestMs, bool mild = false, QStringList hooks = {})
+{
+    return {QString::fromLatin1(name), QString::fromLatin1(path), hooks, latestMs, mild};
+}
+
+const Profile Lossy20 = profile("20% lost, 0-400 ms", "in=20 out=20 delay=0-400", 400, true);
+const Profile Lossy30 = profile("30% lost, 0-800 ms", "in=30 out=30 delay=0-800", 800);
+const Profile Lossy30Twice = profile("30% lost, 0-800 ms, every ack twice", "in=30 out=30 delay=0-800", 800, false,
+                                     {QStringLiteral("twice count=all")});
+const Profile Lossy20Late = profile("20% lost, 0-800 ms", "in=20 out=20 delay=0-800", 800);
 // The first copy of packets 3 and 7 lost, every ack repeated 130-170 ms
 // after it: the repeat of packet 2's answer comes while packet 3 is in
 // flight.
-const Profile Repeats = {QStringLiteral("acks repeated, 3 and 7 lost once"),
-                         QStringLiteral("repeat=130-170"),
-                         {QStringLiteral("drop at=3"), QStringLiteral("drop at=7")},
-                         true};
+const Profile Repeats = profile("acks repeated, 3 and 7 lost once", "repeat=130-170", 170, true,
+                                {QStringLiteral("drop at=3"), QStringLiteral("drop at=7")});
 // Every ack sent again 900-1200 ms after it: the repeat of packet 0's answer
 // may come after the quiet time, while packet 1 or a later one is in flight.
-const Profile LateRepeats = {QStringLiteral("20% lost, 0-400 ms, acks repeated 900-1200 ms later"),
-                             QStringLiteral("in=20 out=20 delay=0-400 repeat=900-1200"),
-                             {}};
-const Profile Lossy20VeryLate = {
-    QStringLiteral("20% lost, 0-1600 ms"), QStringLiteral("in=20 out=20 delay=0-1600"), {}};
-const Profile Lossy30VeryLate = {
-    QStringLiteral("30% lost, 0-1600 ms"), QStringLiteral("in=30 out=30 delay=0-1600"), {}};
+const Profile LateRepeats =
+    profile("20% lost, 0-400 ms, acks repeated 900-1200 ms later", "in=20 out=20 delay=0-400 repeat=900-1200", 1600);
+const Profile Lossy20VeryLate = profile("20% lost, 0-1600 ms", "in=20 out=20 delay=0-1600", 1600);
+const Profile Lossy30VeryLate = profile("30% lost, 0-1600 ms", "in=30 out=30 delay=0-1600", 1600);
 
 struct Case
 {
@@ -214,11 +215,18 @@ void TestFirmwareLossy::upload()
                                 .arg(emu.command(QStringLiteral("lossystats 1")));
     qInfo("%s", qPrintable(context + summary));
 
-    // Never a gap: every packet the device got came in order.
+    // Never a gap: every packet the device got came in order. A device that
+    // puts 0 in its answers is vouched for only while they come within the
+    // pump's answer wait; past it a packet may be skipped, and the upload
+    // must then end in a failure (the device here stores nothing past a
+    // gap, so it never says complete).
+    const bool vouched = echoes || profile.latestMs <= exch::FirmwarePump::AnswerWaitMs;
     const QString gap = fwfixture::firstGap(fwfixture::receivedPackets(emu, Device));
-    QVERIFY2(gap.isEmpty(), qPrintable(context + gap + QStringLiteral("; ") + summary));
+    QVERIFY2(gap.isEmpty() || !vouched, qPrintable(context + gap + QStringLiteral("; ") + summary));
     const QString order = fwfixture::checkPackets(emu, file, Device);
-    QVERIFY2(order.isEmpty(), qPrintable(context + order + QStringLiteral("; ") + summary));
+    QVERIFY2(order.isEmpty() || !vouched, qPrintable(context + order + QStringLiteral("; ") + summary));
+    if (!gap.isEmpty())
+        qWarning("%s", qPrintable(context + gap + QStringLiteral("; ") + summary));
     const QJsonObject status = emu.status(Device);
     const int stored = status.value(QStringLiteral("fwPackets")).toInt();
     QVERIFY2(fwfixture::storedPayload(emu, Device) == fwfixture::paddedPayload(file, stored),

@@ -382,35 +382,50 @@ void TestFirmwareWindow::loginAnswers()
 
 void TestFirmwareWindow::pumpEnds_data()
 {
-    QTest::addColumn<QString>("hook");
+    QTest::addColumn<QStringList>("hooks");
     QTest::addColumn<bool>("strict");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("lastPacket");
 
     const QString fw = QStringLiteral("hook 127.0.0.2 firmware 2,0,1 ");
-    QTest::newRow("crc error") << fw + QStringLiteral("ackcode 0x62 at=2") << false << QStringLiteral("CRC error.")
-                               << 2;
+    QTest::newRow("crc error") << QStringList{fw + QStringLiteral("ackcode 0x62 at=2")} << false
+                               << QStringLiteral("CRC error.") << 2;
     QTest::newRow("not for this device")
-        << fw + QStringLiteral("ackcode 0x76 at=1") << false
+        << QStringList{fw + QStringLiteral("ackcode 0x76 at=1")} << false
         << QStringLiteral("This firmware can't be used with this device.\nFirmware version: 2.7.19") << 1;
     QTest::newRow("blocked during the upload")
-        << fw + QStringLiteral("ackcode 0x17 at=3") << false
+        << QStringList{fw + QStringLiteral("ackcode 0x17 at=3")} << false
         << QStringLiteral("Tarv device is blocked,\nYou can't upload new firmware.") << 3;
     QTest::newRow("last packet not confirmed")
-        << fw + QStringLiteral("ackcode 5 at=4") << false
+        << QStringList{fw + QStringLiteral("ackcode 5 at=4")} << false
         << QStringLiteral("All packets were sent, but Tarv device didn't confirm the upload.\nFirmware version: 2.7.19")
         << 4;
-    QTest::newRow("silent at packet 1") << fw + QStringLiteral("drop at=1 count=all") << false
+    // Every packet went, but the last one's answer never came: as from a
+    // device that restarted on it with its answer lost.
+    QTest::newRow("last packet unanswered")
+        << QStringList{fw + QStringLiteral("drop at=4 count=all")} << false
+        << QStringLiteral("All packets were sent, but Tarv device didn't confirm the upload.\nFirmware version: 2.7.19")
+        << 4;
+    // A device that puts 0 in its answers sends one more than packet 3 asked
+    // for: the pump took one of them for packet 3 and cannot tell which.
+    QTest::newRow("index 0, an answer too many")
+        << QStringList{QStringLiteral("set 127.0.0.2 ackIndex 0"), fw + QStringLiteral("extra 2,0,1,0,23,5 at=3")}
+        << false
+        << QStringLiteral("Tarv device finished the upload, but its answers came too late to be sure that every "
+                          "packet arrived.\nPlease upload the firmware again after Tarv's restart.\nFirmware "
+                          "version: 2.7.19")
+        << 4;
+    QTest::newRow("silent at packet 1") << QStringList{fw + QStringLiteral("drop at=1 count=all")} << false
                                         << TimeoutText + QLatin1Char('1') << 1;
     // A login that needed its second read went strict: the pump still
     // runs by its own rule, 51 silent ticks.
     QTest::newRow("silent at packet 1, strict")
-        << fw + QStringLiteral("drop at=1 count=all") << true << TimeoutText + QLatin1Char('1') << 1;
+        << QStringList{fw + QStringLiteral("drop at=1 count=all")} << true << TimeoutText + QLatin1Char('1') << 1;
 }
 
 void TestFirmwareWindow::pumpEnds()
 {
-    QFETCH(QString, hook);
+    QFETCH(QStringList, hooks);
     QFETCH(bool, strict);
     QFETCH(QString, message);
     QFETCH(int, lastPacket);
@@ -419,7 +434,8 @@ void TestFirmwareWindow::pumpEnds()
     a.file = writeFile(QStringLiteral("fw.bin"), fwfixture::makeFile(5 * 1024));
     MainWindow w;
     connectTo(w);
-    QVERIFY(m_emu->command(hook).startsWith(QLatin1String("ok")));
+    for (const QString &hook : hooks)
+        QVERIFY2(m_emu->command(hook).startsWith(QLatin1String("ok")), qPrintable(hook));
     if (strict)
         QVERIFY(
             m_emu->command(QStringLiteral("hook 127.0.0.2 firmware 1,0,1 delay 400")).startsWith(QLatin1String("ok")));
