@@ -121,8 +121,6 @@ public:
     int packetIndex() const { return m_index; }
     int packetCount() const { return m_file.packetCount(); }
     const FirmwareFile &file() const { return m_file; }
-    // The quiet time the acknowledgement delays seen so far give.
-    int quietMs() const;
 
 private:
     // What the pump knows of the device's index byte.
@@ -157,6 +155,8 @@ private:
     };
 
     qint64 now() const;
+    // The quiet time the acknowledgement delays seen so far give.
+    int quietMs() const;
     void learn(Timing timing);
     // How long after the packet before settled answers to it may still come.
     int holdMs() const;
