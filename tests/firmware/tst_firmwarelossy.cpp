@@ -101,7 +101,9 @@ QList<Case> longCases()
 {
     QList<Case> cases;
     for (bool echoes : {false, true}) {
-        cases << Case{Lossy20, echoes, 255, AllSeeds} << Case{Lossy20, echoes, 64, AllSeeds};
+        // Whole files; a device that puts 0 there takes over 1.4 s a packet
+        // on this link, so its uploads stop at half the length.
+        cases << Case{Lossy20, echoes, echoes ? 255 : 128, AllSeeds} << Case{Lossy20, echoes, 64, AllSeeds};
         for (const Profile &p : {Lossy30, Lossy30Twice, Lossy20Late, Repeats})
             cases << Case{p, echoes, 64, HarshSeeds};
         for (const Profile &p : {LateRepeats, Lossy20VeryLate, Lossy30VeryLate})
