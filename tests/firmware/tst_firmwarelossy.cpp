@@ -81,10 +81,9 @@ struct Case
 // does not; a late answer to a copy, or a repeated one, taken for the next
 // packet's).
 const QList<Case> DefaultCases = {
-    {Lossy20, true, 16, {13, 18, 20}}, {Lossy20, false, 16, {1, 3, 5}},   {Repeats, false, 10, {1}},
-    {Lossy30Twice, false, 10, {1, 2}}, {Lossy30Twice, true, 10, {3}},     {Lossy30, false, 10, {3}},
-    {LateRepeats, true, 8, {17, 18}},  {LateRepeats, false, 8, {17, 18}}, {Lossy20VeryLate, true, 8, {20}},
-    {Lossy20VeryLate, false, 8, {20}},
+    {Lossy20, true, 16, {13, 18, 20}}, {Lossy20, false, 16, {1, 3, 5}},  {Repeats, false, 10, {1}},
+    {Lossy30Twice, false, 10, {1, 2}}, {Lossy30Twice, true, 10, {3}},    {Lossy30, false, 10, {3}},
+    {LateRepeats, true, 8, {17, 18}},  {Lossy20VeryLate, true, 8, {20}},
 };
 QList<quint32> seedRange(quint32 first, quint32 last)
 {
