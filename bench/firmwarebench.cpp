@@ -1,6 +1,7 @@
 // Times the main window's firmware upload of a 255-packet file to an
-// emulated device that acknowledges every packet at once, against the 255
-// pump ticks of 100 ms that such an upload needs at least. Then, with no
+// emulated device that acknowledges every packet at once (one that echoes
+// the packet index and one that puts 0 there), against the 255 pump ticks
+// of 100 ms that such an upload needs at least. Then, with no
 // bound, the same upload over a lossy link (a fifth of the packets and of
 // the acknowledgements lost, every acknowledgement 0-400 ms late), to a
 // device that echoes the packet index and to one that puts 0 there.
@@ -144,7 +145,7 @@ Run timedUpload(const QString &file, const QByteArray &payload, const QString &d
     else if ((!done || !done->isVisible()) && lossy.isEmpty())
         run.fault = QStringLiteral("ended without the completion message");
     else if (!done || !done->isVisible())
-        run.note = QStringLiteral("(the device's answer to the last packet was lost: the timeout message)");
+        run.note = QStringLiteral("(the device's answer to the last packet was lost: unconfirmed)");
     emulator.stop();
     return run;
 }
@@ -186,29 +187,35 @@ int main(int argc, char **argv)
                  .arg(Packets)
                  .arg(TickMs)
                  .arg(bound);
-    out() << "  run        ms    ratio\n";
+    out() << "  device     run        ms    ratio\n";
     out().flush();
-    std::vector<double> ratios;
     bool ok = true;
-    for (int i = 0; i < runs; ++i) {
-        const Run run = timedUpload(file.fileName(), bytes.mid(firmware::HeaderSize));
-        const double ratio = run.ms / bound;
-        out() << QStringLiteral("%1 %2 %3  %4\n")
-                     .arg(i + 1, 5)
-                     .arg(run.ms, 9, 'f', 1)
-                     .arg(ratio, 8, 'f', 3)
-                     .arg(run.fault.isEmpty() ? QStringLiteral("ok") : QStringLiteral("FAIL: ") + run.fault);
-        out().flush();
-        ok = ok && run.fault.isEmpty();
-        ratios.push_back(ratio);
+    bool within = true;
+    // Both kinds of device: one that echoes the packet index, one that puts 0 there.
+    for (const bool echoes : {true, false}) {
+        std::vector<double> ratios;
+        for (int i = 0; i < runs; ++i) {
+            const Run run = timedUpload(file.fileName(), bytes.mid(firmware::HeaderSize),
+                                        echoes ? Device : Device + QStringLiteral(",ackIndex=0"));
+            const double ratio = run.ms / bound;
+            out() << QStringLiteral("  %1 %2 %3 %4  %5\n")
+                         .arg(echoes ? QStringLiteral("echoes ") : QStringLiteral("index 0"))
+                         .arg(i + 1, 5)
+                         .arg(run.ms, 9, 'f', 1)
+                         .arg(ratio, 8, 'f', 3)
+                         .arg(run.fault.isEmpty() ? QStringLiteral("ok") : QStringLiteral("FAIL: ") + run.fault);
+            out().flush();
+            ok = ok && run.fault.isEmpty();
+            ratios.push_back(ratio);
+        }
+        std::sort(ratios.begin(), ratios.end());
+        const double median = ratios[ratios.size() / 2];
+        within = within && median <= AllowedRatio;
+        out() << QStringLiteral("  median ratio %1 (allowed %2): %3\n")
+                     .arg(median, 0, 'f', 3)
+                     .arg(AllowedRatio, 0, 'f', 2)
+                     .arg(median <= AllowedRatio && ok ? QStringLiteral("ok") : QStringLiteral("FAIL"));
     }
-    std::sort(ratios.begin(), ratios.end());
-    const double median = ratios[ratios.size() / 2];
-    const bool within = median <= AllowedRatio;
-    out() << QStringLiteral("median ratio %1 (allowed %2): %3\n")
-                 .arg(median, 0, 'f', 3)
-                 .arg(AllowedRatio, 0, 'f', 2)
-                 .arg(within && ok ? QStringLiteral("ok") : QStringLiteral("FAIL"));
 
     // No bound over the lossy link: the upload must complete, whole, within
     // the silent-tick rule; its time is told beside the loss-free one.

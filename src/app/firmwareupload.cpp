@@ -161,7 +161,7 @@ bool FirmwareUpload::login(const QString &password)
 void FirmwareUpload::startPump()
 {
     m_pump = exch::FirmwarePump(m_file);
-    m_pump.start(*m_link);
+    m_pump.start();
     if (!m_writing)
         m_writing = new Writing(m_window.widget, QStringLiteral("Wri"), false);
     m_writing->UpdateBar(0, unsigned(m_file.packetTotal() - 1));
@@ -261,7 +261,18 @@ void FirmwareUpload::pumpTick()
         endPump(true);
         error(tr("CRC error."), 150, 10, 10);
         break;
+    case exch::PumpStep::CompleteInDoubt:
+        // The device has what it took for the whole file, but its answers
+        // came too late to tell which packet each one answered.
+        endPump(true);
+        error(tr("Tarv device finished the upload, but its answers came too late to be sure that every packet "
+                 "arrived.\nPlease upload the firmware again after Tarv's restart.\nFirmware version: ") +
+                  version,
+              150, 10, 10);
+        break;
     case exch::PumpStep::Unconfirmed:
+        // Every packet went; the device may have restarted on the last one
+        // with its answer lost.
         endPump(true);
         error(tr("All packets were sent, but Tarv device didn't confirm the upload.\nFirmware version: ") + version,
               150, 10, 10);

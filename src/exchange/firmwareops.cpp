@@ -97,18 +97,10 @@ bool isAck(const QByteArray &reply)
 }
 } // namespace
 
-void FirmwarePump::start(DeviceLink &link)
+void FirmwarePump::start()
 {
-    m_index = 0;
-    m_silentTicks = 0;
-    m_indexByte = IndexByte::Unknown;
-    m_irregular = false;
-    m_current = Copies();
-    m_previous = Copies();
-    m_longestDelayMs = 0;
+    *this = FirmwarePump(m_file);
     m_clock.start();
-    // The pump reads by no miss rule, and the login's ended with its scope.
-    Q_UNUSED(link);
 }
 
 int FirmwarePump::quietMs() const
@@ -121,15 +113,50 @@ qint64 FirmwarePump::now() const
     return m_clock.elapsed();
 }
 
-void FirmwarePump::noteAnswer(Copies &copies)
+void FirmwarePump::learn(Timing timing)
+{
+    m_timing = std::max(m_timing, timing);
+}
+
+int FirmwarePump::holdMs() const
+{
+    const bool undecided = m_indexByte == IndexByte::Undecided;
+    switch (m_timing) {
+    case Timing::Prompt:
+        return undecided ? quietMs() : 0;
+    case Timing::Late:
+        return undecided ? QuietCapMs : quietMs();
+    case Timing::Erratic:
+        break;
+    }
+    return QuietCapMs;
+}
+
+bool FirmwarePump::previousSettled() const
+{
+    return m_index == 0 || m_previous.sent() == 0 || now() >= m_previous.settledFrom() + holdMs();
+}
+
+bool FirmwarePump::mayGo() const
+{
+    // An undecided device's first copy may prove that it echoes.
+    return m_indexByte == IndexByte::Echoed || (m_indexByte == IndexByte::Undecided && m_current.sent() == 0) ||
+           previousSettled();
+}
+
+void FirmwarePump::noteAnswer(Copies &copies, qint64 sentAt)
+{
+    m_longestDelayMs = std::max(m_longestDelayMs, int(std::min<qint64>(now() - sentAt, QuietCapMs)));
+    if (copies.unanswered())
+        ++copies.answered;
+    copies.lastAnswerAt = now();
+}
+
+void FirmwarePump::notePassedOver(Copies &copies)
 {
     // Answers are matched to copies in the order they went: a copy lost on
     // the way makes the delay look longer, never shorter.
-    if (copies.unanswered()) {
-        const qint64 sent = copies.sentAt.at(copies.answered);
-        m_longestDelayMs = std::max(m_longestDelayMs, int(std::min<qint64>(now() - sent, QuietCapMs)));
-    }
-    ++copies.answered;
+    noteAnswer(copies, copies.unanswered() ? copies.sentAt.at(copies.answered) : copies.lastSentAt());
 }
 
 PumpStep FirmwarePump::advance()
@@ -141,121 +168,138 @@ PumpStep FirmwarePump::advance()
     return m_index >= packetCount() ? PumpStep::Unconfirmed : PumpStep::Advanced;
 }
 
-bool FirmwarePump::earlierMayCome(bool evenAnswered) const
+std::optional<PumpStep> FirmwarePump::receive(const QByteArray &datagram)
 {
-    if (m_index == 0 || m_previous.sent() == 0 || now() >= m_previous.lastSentAt() + quietMs())
-        return false;
-    return m_previous.unanswered() || m_irregular || evenAnswered;
-}
-
-bool FirmwarePump::mustHold() const
-{
-    if (m_indexByte == IndexByte::Echoed)
-        return false;
-    // An undecided device's first copy may still prove that it echoes; after
-    // that, its answers naming 0 count only once nothing of the packet
-    // before can come.
-    return earlierMayCome(m_indexByte == IndexByte::Unknown && m_current.sent() > 0);
-}
-
-FirmwarePump::Answer FirmwarePump::read(const QByteArray &reply, PumpStep *end)
-{
-    if (!isAck(reply))
-        return Answer::Passed;
-    switch (packet::byteAt(reply, 5)) {
+    if (!isAck(datagram))
+        return std::nullopt;
+    switch (packet::byteAt(datagram, 5)) {
     case NextPacket:
         break;
     case WrongFirmwareCode:
-        *end = PumpStep::WrongFirmware;
-        return Answer::Ended;
+        return PumpStep::WrongFirmware;
     case BlockedCode:
-        *end = PumpStep::Blocked;
-        return Answer::Ended;
+        return PumpStep::Blocked;
     case CompleteCode:
-        *end = PumpStep::Complete;
-        return Answer::Ended;
+        return m_doubted.any() ? PumpStep::CompleteInDoubt : PumpStep::Complete;
     case CrcErrorCode:
-        *end = PumpStep::CrcError;
-        return Answer::Ended;
+        return PumpStep::CrcError;
     default:
-        return Answer::Passed;
+        return std::nullopt;
     }
-
-    const std::uint8_t index = packet::byteAt(reply, 3);
     // Index 0 tells nothing: a device that never echoes sends it too.
-    if (index != 0 && m_indexByte == IndexByte::Unknown)
+    const std::uint8_t index = packet::byteAt(datagram, 3);
+    if (index != 0)
         m_indexByte = IndexByte::Echoed;
-    if (m_indexByte == IndexByte::Echoed) {
-        if (index == std::uint8_t(m_index & 0xFF) && m_current.sent() > 0) {
-            noteAnswer(m_current);
-            return Answer::Taken;
-        }
-        if (m_index > 0 && index == std::uint8_t((m_index - 1) & 0xFF) && m_previous.unanswered())
-            noteAnswer(m_previous);
-        return Answer::Passed;
-    }
-
-    if (m_current.sent() > 0 && !earlierMayCome(m_indexByte == IndexByte::Unknown)) {
-        noteAnswer(m_current);
-        if (m_index > 0)
-            m_indexByte = IndexByte::NotEchoed;
-        return Answer::Taken;
-    }
-    // Passed over, but counted: the packet before's copies first (a late
-    // answer), then the packet in flight's; one that answers no copy sent
-    // is a repeat.
-    if (m_index > 0 && m_previous.unanswered()) {
-        noteAnswer(m_previous);
-        m_irregular = true;
-    } else if (m_current.unanswered()) {
-        noteAnswer(m_current);
-    } else {
-        m_irregular = true;
-    }
-    return Answer::Passed;
+    return m_indexByte == IndexByte::Echoed ? receiveNamed(index) : receiveUnnamed();
 }
 
-FirmwarePump::Answer FirmwarePump::absorbWaiting(DeviceLink &link, PumpStep *end)
+std::optional<PumpStep> FirmwarePump::receiveNamed(std::uint8_t index)
 {
+    // The device got that packet.
+    if (index < m_unproven.size()) {
+        m_unproven.reset(index);
+        m_doubted.reset(index);
+    }
+    if (index == std::uint8_t(m_index & 0xFF) && m_current.sent() > 0) {
+        noteAnswer(m_current, m_current.lastSentAt());
+        return advance();
+    }
+    if (m_index > 0 && index == std::uint8_t((m_index - 1) & 0xFF) && m_previous.unanswered())
+        notePassedOver(m_previous);
+    return std::nullopt;
+}
+
+std::optional<PumpStep> FirmwarePump::receiveUnnamed()
+{
+    if (m_current.sent() > 0 && previousSettled()) {
+        if (m_index > 0) {
+            if (holdMs() < QuietCapMs)
+                m_unproven.set(std::size_t(m_index));
+            m_indexByte = IndexByte::Zero;
+        }
+        // Taken in the window of the last copy.
+        noteAnswer(m_current, m_current.lastSentAt());
+        return advance();
+    }
+    // Passed over: a late answer to the packet before, or one to the packet
+    // in flight while it waits; with no copy left to answer, a repeat (of
+    // the packet before, as far as the hold is concerned).
+    const bool repeat = !(m_index > 0 && m_previous.unanswered()) && !m_current.unanswered();
+    Copies &copies = (m_index > 0 && (m_previous.unanswered() || repeat)) ? m_previous : m_current;
+    const qint64 late = now() - copies.settledFrom();
+    if (repeat) {
+        // The device answers more often than it gets copies: no hold short
+        // of the cap tells its repeats from answers, and any packet taken
+        // with less may have been taken on one.
+        m_doubted |= m_unproven;
+        learn(Timing::Erratic);
+    } else if (&copies == &m_previous) {
+        // Had the packet in flight gone, this answer would have been taken.
+        if (late > holdMs())
+            m_doubted |= m_unproven;
+        learn(Timing::Late);
+    }
+    // Late even for the last copy: the quiet time may not cover the next one.
+    if (now() - copies.lastSentAt() > quietMs() / 2)
+        learn(Timing::Erratic);
+    notePassedOver(copies);
+    return std::nullopt;
+}
+
+std::optional<PumpStep> FirmwarePump::receiveWaiting(DeviceLink &link, qint64 until)
+{
+    QByteArray datagram;
+    while (now() < until && link.readDatagram(&datagram)) {
+        link.clearLastReply();
+        if (const auto step = receive(datagram))
+            return step;
+    }
+    return std::nullopt;
+}
+
+std::optional<PumpStep> FirmwarePump::beforeSend(DeviceLink &link)
+{
+    // A tick holds no longer than a packet's window.
+    const qint64 tickEnd = now() + AckWindowMs;
     // What waits is looked at for no longer than one read may take: a flood
     // from the device's address would otherwise hold the tick for as long as
     // it lasts. The rest is dropped with the discard before the send.
-    const qint64 until = now() + DeviceSocket::ReadBudgetMs;
-    QByteArray reply;
-    while (now() < until && link.readDatagram(&reply)) {
-        link.clearLastReply();
-        const Answer answer = read(reply, end);
-        if (answer != Answer::Passed)
-            return answer;
+    if (const auto step = receiveWaiting(link, now() + DeviceSocket::ReadBudgetMs))
+        return step;
+    while (!mayGo()) {
+        const qint64 t = now();
+        if (t >= tickEnd)
+            return PumpStep::Waiting;
+        link.wait(int(std::min(m_previous.settledFrom() + holdMs(), tickEnd) - t));
+        if (const auto step = receiveWaiting(link, tickEnd))
+            return step;
     }
-    return Answer::Passed;
+    return std::nullopt;
 }
 
-FirmwarePump::Answer FirmwarePump::hold(DeviceLink &link, PumpStep *end, bool *holding)
+std::optional<PumpStep> FirmwarePump::sendAndReceive(DeviceLink &link)
 {
-    *holding = false;
-    if (!mustHold())
-        return Answer::Passed;
-    // A tick holds no longer than a packet's window.
-    const qint64 tickEnd = now() + AckWindowMs;
-    QByteArray reply;
-    for (;;) {
-        while (now() < tickEnd && link.readDatagram(&reply)) {
-            link.clearLastReply();
-            const Answer answer = read(reply, end);
-            if (answer != Answer::Passed)
-                return answer;
-        }
-        if (!mustHold())
-            return Answer::Passed;
-        const qint64 t = now();
-        if (t >= tickEnd) {
-            *holding = true;
-            return Answer::Passed;
-        }
-        const qint64 holdEnd = m_previous.lastSentAt() + quietMs();
-        link.wait(int(std::min(holdEnd, tickEnd) - t));
+    link.discardPending();
+    const qint64 windowEnd = now() + AckWindowMs;
+    m_current.sentAt.append(now());
+    link.setSendLength(packet::FirmwarePacketLength);
+    link.SendPacket(firmwarePacket(m_file, m_index), packet::FirmwarePort);
+    // Every other datagram of the window is of the usual length.
+    link.setSendLength(packet::MainLength);
+
+    // The pump's reads bypass the link's no-reply rule: a miss here is one
+    // silent tick, whatever mode an earlier exchange left the link in.
+    QByteArray datagram;
+    bool got = link.readDatagram(&datagram);
+    while (got) {
+        link.clearLastReply();
+        if (const auto step = receive(datagram))
+            return step;
+        // Passed over: the packet's window still runs.
+        const qint64 left = windowEnd - now();
+        got = left > 0 && (link.readDatagram(&datagram) || (link.wait(int(left)) && link.readDatagram(&datagram)));
     }
+    return std::nullopt;
 }
 
 PumpStep FirmwarePump::tick(DeviceLink &link)
@@ -265,47 +309,17 @@ PumpStep FirmwarePump::tick(DeviceLink &link)
     if (!m_clock.isValid())
         m_clock.start();
 
-    PumpStep end = PumpStep::NoAck;
-    bool holding = false;
-    Answer answer = hold(link, &end, &holding);
-    if (answer == Answer::Passed && !holding)
-        answer = absorbWaiting(link, &end);
-    if (answer == Answer::Ended)
-        return end;
-    if (answer == Answer::Taken)
-        return advance();
-    if (holding)
-        return PumpStep::Waiting;
-
-    link.discardPending();
-    QElapsedTimer sinceSend;
-    sinceSend.start();
-    m_current.sentAt.append(now());
-    link.setSendLength(packet::FirmwarePacketLength);
-    link.SendPacket(firmwarePacket(m_file, m_index), packet::FirmwarePort);
-    // Every other datagram of the window is of the usual length.
-    link.setSendLength(packet::MainLength);
-
-    // The pump's reads bypass the link's no-reply rule: a miss here is one
-    // silent tick, whatever mode an earlier exchange left the link in.
-    QByteArray reply;
-    bool got = link.readDatagram(&reply);
-    while (got) {
-        link.clearLastReply();
-        answer = read(reply, &end);
-        if (answer == Answer::Ended)
-            return end;
-        if (answer == Answer::Taken)
-            return advance();
-        // Passed over: the packet's window still runs.
-        const qint64 left = AckWindowMs - sinceSend.elapsed();
-        got = left > 0 && (link.readDatagram(&reply) || (link.wait(int(left)) && link.readDatagram(&reply)));
-    }
+    if (const auto step = beforeSend(link))
+        return *step;
+    if (const auto step = sendAndReceive(link))
+        return *step;
     // A copy without an answer in its window: lost, or late.
     if (m_current.unanswered())
-        m_irregular = true;
-    if (++m_silentTicks > SilentLimit)
-        return PumpStep::TimedOut;
-    return PumpStep::NoAck;
+        learn(Timing::Late);
+    if (++m_silentTicks <= SilentLimit)
+        return PumpStep::NoAck;
+    // The device restarts once it has the last packet: with its answer lost,
+    // nothing answers the copies.
+    return m_index == packetCount() - 1 ? PumpStep::Unconfirmed : PumpStep::TimedOut;
 }
 } // namespace exch

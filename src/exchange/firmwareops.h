@@ -5,7 +5,10 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
+#include <bitset>
 #include <cstdint>
+#include <optional>
 
 #include "exchange/firmwarefile.h"
 #include "exchange/outcome.h"
@@ -41,15 +44,17 @@ QByteArray firmwarePacket(const FirmwareFile &file, int k);
 // What one pump tick ended with.
 enum class PumpStep
 {
-    Advanced,      // packet k acknowledged with code 5: the next one goes
-    NoAck,         // no acknowledgement of the packet in flight: it goes again
-    Complete,      // code 0x49: the upload is complete, the device restarts
-    WrongFirmware, // code 0x76: the firmware is not for this device
-    Blocked,       // code 0x17: the device is blocked
-    CrcError,      // code 0x62
-    Unconfirmed,   // every packet acknowledged with 5, none with 0x49
-    TimedOut,      // the 51st tick in a row without an acknowledgement of the packet in flight
-    Waiting,       // nothing sent: late answers to the packet before may still come
+    Advanced,        // packet k acknowledged with code 5: the next one goes
+    NoAck,           // no acknowledgement of the packet in flight: it goes again
+    Complete,        // code 0x49: the upload is complete, the device restarts
+    WrongFirmware,   // code 0x76: the firmware is not for this device
+    Blocked,         // code 0x17: the device is blocked
+    CrcError,        // code 0x62
+    Unconfirmed,     // every packet went, but no 0x49 came: the last one was acknowledged
+                     // with 5, or its answer never came within the silent ticks
+    TimedOut,        // the 51st tick in a row without an acknowledgement of the packet in flight
+    Waiting,         // nothing sent: late answers to the packet before may still come
+    CompleteInDoubt, // code 0x49, but a packet may have been taken on an answer to the one before
 };
 
 // True for the steps after which the pump sends nothing more.
@@ -64,23 +69,36 @@ bool pumpEnded(PumpStep step);
 // over as a late or repeated copy.
 //
 // Devices differ in the acknowledgement's index byte: some echo k mod 256,
-// some always send 0. One naming a packet of 1 or more proves a device that
-// echoes; from then on only the answer naming the packet in flight counts.
-// Until then the pump takes the device for one that does not echo, whose
-// answers cannot be told apart: an acknowledgement counts for the packet in
-// flight only when no answer to a copy of an earlier packet, nor a repeat of
-// one, can still come. So before packet k goes, and before an undecided
-// device's acknowledgement naming 0 counts for packet 1, the pump holds
-// (Waiting ticks, nothing sent) until every copy of packet k - 1 was answered
-// or the quiet time has passed since its last copy. Once an answer went
-// missing, came late or came more often than copies were sent, "every copy
-// answered" proves nothing (a repeat may have stood in for a lost answer,
-// and losses hide repeats): from then on the hold lasts the whole quiet time
-// after every packet.
+// some always send 0. An answer naming a packet of 1 or more proves a device
+// that echoes, whenever it comes; from then on only the answer naming the
+// packet in flight counts, and nothing is held.
 //
-// The quiet time is the longest acknowledgement delay seen, each delay taken
-// from the earliest copy it may answer, and never less than AnswerWaitMs, the
-// longest delay the pump allows an answer at all (no more than QuietCapMs).
+// The answers of a device not known to echo cannot be told apart: one counts
+// for packet k only once nothing of packet k - 1 can still come. So packet k
+// goes (again) only after packet k - 1 has settled (Waiting ticks, nothing
+// sent meanwhile): the hold runs from the later of that packet's last copy
+// and its last answer read, and lasts by what the pump has seen of the
+// device (Timing):
+//   Prompt   every copy answered once, in its window: no hold;
+//   Late     an answer went missing or came late: the quiet time;
+//   Erratic  an answer came again (more answers than copies), or more than
+//            half the quiet time after its packet's last copy: QuietCapMs.
+// An undecided device's first copy of packet 1 goes at once, since its
+// answer may name 1; its answers naming 0 count for packet 1 only after the
+// quiet time while all was prompt, and after QuietCapMs otherwise: an
+// echoing device's late answer taken for packet 1 would skip that packet.
+//
+// The quiet time is the longest acknowledgement delay seen, each late one
+// taken from the earliest copy it may answer (one taken in a copy's window,
+// from that copy), and never less than AnswerWaitMs, the longest delay the
+// pump allows an answer at all (no more than QuietCapMs).
+//
+// No rule is exact for such a device: an answer later than the hold is taken
+// for the next packet. A packet taken with less than QuietCapMs of hold stays
+// unproven until an answer names it; a repeat, or an answer of the packet
+// before that comes after its hold would have ended, puts every unproven
+// packet in doubt, and the device's "complete" then ends the upload as
+// CompleteInDoubt.
 //
 // The pump runs by its own rule whatever ran on the link before: its reads
 // never give up at a miss; only SilentLimit + 1 ticks in a row without an
@@ -96,24 +114,29 @@ public:
 
     explicit FirmwarePump(const FirmwareFile &file = FirmwareFile()) : m_file(file) {}
 
-    // Starts from packet 0 on the pump's own clock; the link is left as it
-    // is, since the pump's reads follow no miss rule.
-    void start(DeviceLink &link);
+    // Starts from packet 0 on the pump's own clock.
+    void start();
     PumpStep tick(DeviceLink &link);
 
     int packetIndex() const { return m_index; }
     int packetCount() const { return m_file.packetCount(); }
     const FirmwareFile &file() const { return m_file; }
-    // The longest acknowledgement delay seen so far and the quiet time it gives.
-    int longestDelayMs() const { return m_longestDelayMs; }
-    int quietMs() const;
 
 private:
+    // What the pump knows of the device's index byte.
     enum class IndexByte
     {
-        Unknown,
-        Echoed,   // the device echoes the packet index
-        NotEchoed // it puts something else there (0)
+        Undecided,
+        Echoed, // the device echoes the packet index
+        Zero    // it puts 0 there
+    };
+
+    // What it has seen of the timing of the answers; it only grows.
+    enum class Timing
+    {
+        Prompt,
+        Late,
+        Erratic
     };
 
     // The copies of one packet sent and the acknowledgements taken as
@@ -122,49 +145,56 @@ private:
     {
         QList<qint64> sentAt; // on the pump's clock
         int answered = 0;
+        qint64 lastAnswerAt = 0;
 
         int sent() const { return int(sentAt.size()); }
         bool unanswered() const { return answered < sent(); }
         qint64 lastSentAt() const { return sentAt.isEmpty() ? 0 : sentAt.last(); }
+        // The hold after the packet runs from here.
+        qint64 settledFrom() const { return std::max(lastSentAt(), lastAnswerAt); }
     };
 
-    // What one answer read meant.
-    enum class Answer
-    {
-        Passed, // passed over (another datagram, an earlier packet's answer)
-        Taken,  // the packet in flight was acknowledged
-        Ended,  // a code that ends the upload
-    };
-
-    PumpStep advance();
     qint64 now() const;
-    // Counts an answer for `copies`, with its delay from the earliest copy
-    // it may answer.
-    void noteAnswer(Copies &copies);
-    // True while an answer to a copy of the packet before, or a repeat of
-    // one, may still come.
-    // `evenAnswered`: also when every copy was answered (one of those
-    // answers may have been a repeat of an earlier one).
-    bool earlierMayCome(bool evenAnswered) const;
-    // True while the packet in flight must not go (again) yet.
-    bool mustHold() const;
-    // Reads one datagram's meaning; *end is set when it ends the upload.
-    Answer read(const QByteArray &reply, PumpStep *end);
-    // Reads what waits, each answer by its code.
-    Answer absorbWaiting(DeviceLink &link, PumpStep *end);
-    // Holds for up to one window while the packet in flight must not go
-    // (or not go again) yet; Waiting while the hold lasts.
-    Answer hold(DeviceLink &link, PumpStep *end, bool *holding);
+    // The quiet time the acknowledgement delays seen so far give.
+    int quietMs() const;
+    void learn(Timing timing);
+    // How long after the packet before settled answers to it may still come.
+    int holdMs() const;
+    bool previousSettled() const;
+    // True when a copy of the packet in flight may go now.
+    bool mayGo() const;
+
+    // Takes one datagram: the step it ends the tick with, or none when it
+    // was passed over (then counted for the copies it may answer).
+    std::optional<PumpStep> receive(const QByteArray &datagram);
+    std::optional<PumpStep> receiveNamed(std::uint8_t index);
+    std::optional<PumpStep> receiveUnnamed();
+    // Counts an answer for `copies`, with its delay from `sentAt`.
+    void noteAnswer(Copies &copies, qint64 sentAt);
+    // An answer passed over: its delay from the earliest copy it may answer.
+    void notePassedOver(Copies &copies);
+    PumpStep advance();
+
+    // Takes what waits, until `until` at the latest.
+    std::optional<PumpStep> receiveWaiting(DeviceLink &link, qint64 until);
+    // What waits, then the hold for up to one window: Waiting while it lasts,
+    // none when the packet may go.
+    std::optional<PumpStep> beforeSend(DeviceLink &link);
+    // Sends the packet in flight and takes the answers of its window.
+    std::optional<PumpStep> sendAndReceive(DeviceLink &link);
 
     FirmwareFile m_file;
     int m_index = 0;
     std::uint16_t m_silentTicks = 0;
-    IndexByte m_indexByte = IndexByte::Unknown;
-    // An answer went missing, came late or was repeated.
-    bool m_irregular = false;
+    IndexByte m_indexByte = IndexByte::Undecided;
+    Timing m_timing = Timing::Prompt;
     QElapsedTimer m_clock;
     Copies m_current;  // the packet in flight
     Copies m_previous; // the packet before it
     int m_longestDelayMs = 0;
+    // Packets taken with less than the cap of hold, and no answer naming
+    // them since; those of them that a later answer put in doubt.
+    std::bitset<firmware::MaxPackets> m_unproven;
+    std::bitset<firmware::MaxPackets> m_doubted;
 };
 } // namespace exch

@@ -43,7 +43,7 @@ constexpr qint64 TickWaits = 200;
 QString stepText(PumpStep step)
 {
     static const char *const names[] = {"Advanced", "NoAck",       "Complete", "WrongFirmware", "Blocked",
-                                        "CrcError", "Unconfirmed", "TimedOut", "Waiting"};
+                                        "CrcError", "Unconfirmed", "TimedOut", "Waiting",       "CompleteInDoubt"};
     return QString::fromLatin1(names[int(step)]);
 }
 
@@ -123,7 +123,7 @@ void TestChaosFirmware::table()
         int ticks = 0;
         if (o.ok()) {
             exch::FirmwarePump pump(m_file);
-            pump.start(link);
+            pump.start();
             // The window's ticks; no upload outlives 51 silent ticks per packet.
             while (!exch::pumpEnded(step) && ticks <= m_file.packetCount() * 52) {
                 const qint64 start = chaos::now();
@@ -198,6 +198,7 @@ void TestChaosFirmware::table()
                  qPrintable(chaos::explain(run, o, pumpText + QStringLiteral(": the device holds other bytes"))));
         switch (step) {
         case PumpStep::Complete: // "New firware was uploaded."
+        case PumpStep::CompleteInDoubt:
             QVERIFY2(after.value(QStringLiteral("uploads")).toInt() == uploads + 1 && held == payload,
                      qPrintable(chaos::explain(run, o, pumpText + QStringLiteral(": the device has no whole upload"))));
             break;

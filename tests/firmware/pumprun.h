@@ -28,7 +28,7 @@ struct PumpRun
 inline PumpRun pumpUntilEnd(DeviceLink &link, const FirmwareFile &file, int maxTicks, int periodMs = 0)
 {
     exch::FirmwarePump pump(file);
-    pump.start(link);
+    pump.start();
     PumpRun run;
     QElapsedTimer clock;
     clock.start();

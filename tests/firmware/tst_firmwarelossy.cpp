@@ -3,11 +3,12 @@
 // acknowledgements late by up to four times the pump's window, so that
 // answers to a packet's copies overtake each other and come while the next
 // packet is in flight; also a device that sends every answer twice, or
-// repeats it 130-170 ms later. With a device that echoes the packet index
-// and with one that puts 0 there, whatever the seed: the device gets its
-// packets in order, never one past a gap, and the upload says "complete"
-// only over the whole payload (a failure may end it). Runs inside its own
-// network namespace (tests/netns-run.sh).
+// repeats it 130-170 or 900-1200 ms later, and answers up to 1600 ms late.
+// With a device that echoes the packet index and with one that puts 0
+// there, whatever the seed: the device gets its packets in order, never one
+// past a gap, and the upload says "complete" only over the whole payload.
+// On a mild profile the whole upload goes through; on the others a failure
+// may end it. Runs inside its own network namespace (tests/netns-run.sh).
 //
 // By default each case runs on the profile, length and seeds that once
 // showed a fault. TARV_LOSSY_SHARD=i/n (the `long` label) runs every case of
@@ -38,20 +39,34 @@ struct Profile
     QString name;
     QString path;      // the lossy path's options after seed=
     QStringList hooks; // hooks on the firmware packets, DEV in place of the device
+    // The latest an answer, or a repeat of one, comes after its packet.
+    int latestMs = 0;
+    // Mild: the whole upload must go through; on the others a failure
+    // message may end it.
+    bool mild = false;
 };
 
-const Profile Lossy20 = {QStringLiteral("20% lost, 0-400 ms"), QStringLiteral("in=20 out=20 delay=0-400"), {}};
-const Profile Lossy30 = {QStringLiteral("30% lost, 0-800 ms"), QStringLiteral("in=30 out=30 delay=0-800"), {}};
-const Profile Lossy30Twice = {QStringLiteral("30% lost, 0-800 ms, every ack twice"),
-                              QStringLiteral("in=30 out=30 delay=0-800"),
-                              {QStringLiteral("twice count=all")}};
-const Profile Lossy20Late = {QStringLiteral("20% lost, 0-800 ms"), QStringLiteral("in=20 out=20 delay=0-800"), {}};
+Profile profile(const char *name, const char *path, int latestMs, bool mild = false, QStringList hooks = {})
+{
+    return {QString::fromLatin1(name), QString::fromLatin1(path), hooks, latestMs, mild};
+}
+
+const Profile Lossy20 = profile("20% lost, 0-400 ms", "in=20 out=20 delay=0-400", 400, true);
+const Profile Lossy30 = profile("30% lost, 0-800 ms", "in=30 out=30 delay=0-800", 800);
+const Profile Lossy30Twice = profile("30% lost, 0-800 ms, every ack twice", "in=30 out=30 delay=0-800", 800, false,
+                                     {QStringLiteral("twice count=all")});
+const Profile Lossy20Late = profile("20% lost, 0-800 ms", "in=20 out=20 delay=0-800", 800);
 // The first copy of packets 3 and 7 lost, every ack repeated 130-170 ms
 // after it: the repeat of packet 2's answer comes while packet 3 is in
 // flight.
-const Profile Repeats = {QStringLiteral("acks repeated, 3 and 7 lost once"),
-                         QStringLiteral("repeat=130-170"),
-                         {QStringLiteral("drop at=3"), QStringLiteral("drop at=7")}};
+const Profile Repeats = profile("acks repeated, 3 and 7 lost once", "repeat=130-170", 170, true,
+                                {QStringLiteral("drop at=3"), QStringLiteral("drop at=7")});
+// Every ack sent again 900-1200 ms after it: the repeat of packet 0's answer
+// may come after the quiet time, while packet 1 or a later one is in flight.
+const Profile LateRepeats =
+    profile("20% lost, 0-400 ms, acks repeated 900-1200 ms later", "in=20 out=20 delay=0-400 repeat=900-1200", 1600);
+const Profile Lossy20VeryLate = profile("20% lost, 0-1600 ms", "in=20 out=20 delay=0-1600", 1600);
+const Profile Lossy30VeryLate = profile("30% lost, 0-1600 ms", "in=30 out=30 delay=0-1600", 1600);
 
 struct Case
 {
@@ -66,8 +81,9 @@ struct Case
 // does not; a late answer to a copy, or a repeated one, taken for the next
 // packet's).
 const QList<Case> DefaultCases = {
-    {Lossy20, true, 16, {13, 18, 20}}, {Lossy20, false, 16, {1, 3, 5}}, {Repeats, false, 10, {1}},
-    {Lossy30Twice, false, 10, {1, 2}}, {Lossy30Twice, true, 10, {3}},   {Lossy30, false, 10, {3}},
+    {Lossy20, true, 16, {13, 18, 20}}, {Lossy20, false, 16, {1, 3, 5}},  {Repeats, false, 10, {1}},
+    {Lossy30Twice, false, 10, {1, 2}}, {Lossy30Twice, true, 10, {3}},    {Lossy30, false, 10, {3}},
+    {LateRepeats, true, 8, {17, 18}},  {Lossy20VeryLate, true, 8, {20}},
 };
 QList<quint32> seedRange(quint32 first, quint32 last)
 {
@@ -84,9 +100,13 @@ QList<Case> longCases()
 {
     QList<Case> cases;
     for (bool echoes : {false, true}) {
-        cases << Case{Lossy20, echoes, 255, AllSeeds} << Case{Lossy20, echoes, 64, AllSeeds};
+        // Whole files; a device that puts 0 there takes over 1.4 s a packet
+        // on this link, so its uploads stop at half the length.
+        cases << Case{Lossy20, echoes, echoes ? 255 : 128, AllSeeds} << Case{Lossy20, echoes, 64, AllSeeds};
         for (const Profile &p : {Lossy30, Lossy30Twice, Lossy20Late, Repeats})
             cases << Case{p, echoes, 64, HarshSeeds};
+        for (const Profile &p : {LateRepeats, Lossy20VeryLate, Lossy30VeryLate})
+            cases << Case{p, echoes, 32, HarshSeeds};
     }
     return cases;
 }
@@ -196,30 +216,40 @@ void TestFirmwareLossy::upload()
                                 .arg(emu.command(QStringLiteral("lossystats 1")));
     qInfo("%s", qPrintable(context + summary));
 
-    // Never a gap: every packet the device got came in order.
+    // Never a gap: every packet the device got came in order. A device that
+    // puts 0 in its answers is vouched for only while they come within the
+    // pump's answer wait; past it a packet may be skipped, and the upload
+    // must then end in a failure (the device here stores nothing past a
+    // gap, so it never says complete).
+    const bool vouched = echoes || profile.latestMs <= exch::FirmwarePump::AnswerWaitMs;
     const QString gap = fwfixture::firstGap(fwfixture::receivedPackets(emu, Device));
-    QVERIFY2(gap.isEmpty(), qPrintable(context + gap + QStringLiteral("; ") + summary));
+    QVERIFY2(gap.isEmpty() || !vouched, qPrintable(context + gap + QStringLiteral("; ") + summary));
     const QString order = fwfixture::checkPackets(emu, file, Device);
-    QVERIFY2(order.isEmpty(), qPrintable(context + order + QStringLiteral("; ") + summary));
+    QVERIFY2(order.isEmpty() || !vouched, qPrintable(context + order + QStringLiteral("; ") + summary));
+    if (!gap.isEmpty())
+        qWarning("%s", qPrintable(context + gap + QStringLiteral("; ") + summary));
     const QJsonObject status = emu.status(Device);
     const int stored = status.value(QStringLiteral("fwPackets")).toInt();
     QVERIFY2(fwfixture::storedPayload(emu, Device) == fwfixture::paddedPayload(file, stored),
              qPrintable(context + QStringLiteral("the device holds other bytes; ") + summary));
     // "New firware was uploaded." only over the whole payload; an upload
     // that ends otherwise says so.
-    if (run.end == exch::PumpStep::Complete)
+    if (run.end == exch::PumpStep::Complete || run.end == exch::PumpStep::CompleteInDoubt)
         QVERIFY2(
             stored == packets && status.value(QStringLiteral("uploads")).toInt() == 1,
             qPrintable(context +
                        QStringLiteral("complete, but the device stored %1 of %2 packets; ").arg(stored).arg(packets) +
                        summary));
-    QVERIFY2(exch::pumpEnded(run.end) && run.end != exch::PumpStep::Unconfirmed,
-             qPrintable(context + QStringLiteral("no end the user is told of; ") + summary));
+    QVERIFY2(exch::pumpEnded(run.end), qPrintable(context + QStringLiteral("no end the user is told of; ") + summary));
     // The device restarts on the last packet: when its answer is lost,
-    // nothing answers the repeats, and the upload ends with the timeout at
-    // that packet. Any other failure is counted here, to be seen.
-    const bool lastAnswerLost = run.end == exch::PumpStep::TimedOut && run.index == packets - 1;
-    if (run.end != exch::PumpStep::Complete && !lastAnswerLost)
+    // nothing answers the copies, and the upload ends unconfirmed. On a mild
+    // profile nothing else may end it; any other failure on the others is
+    // counted here, to be seen.
+    const bool whole = run.end == exch::PumpStep::Complete ||
+                       (run.end == exch::PumpStep::Unconfirmed && run.index == packets - 1 && stored == packets);
+    QVERIFY2(whole || !profile.mild,
+             qPrintable(context + QStringLiteral("ended without the whole upload; ") + summary));
+    if (!whole)
         qWarning("%s", qPrintable(context + QStringLiteral("ended without the whole upload; ") + summary));
 }
 

@@ -213,6 +213,15 @@ void TestFirmwareOps::upload_data()
     QTest::newRow("late ack while the next packet is lost")
         << 8 << QStringList{fw + QStringLiteral("delay 260 at=3"), fw + QStringLiteral("drop at=4")} << S::Complete << 7
         << 8 << 10 << 10 << 0;
+    // The device seemed not to echo: both answers to packet 1 name 0, and
+    // the second is taken. Then, with packet 2's own answer lost, answers
+    // naming 1 and 0 come: the device echoes after all, and packet 2 goes
+    // again until its own echo comes.
+    QTest::newRow("answer naming 0 taken for packet 1, then one naming 1")
+        << 8
+        << QStringList{fw + QStringLiteral("ackindex 0 at=1 count=2"), fw + QStringLiteral("lose at=2"),
+                       fw + QStringLiteral("extra 2,0,1,1,23,5 at=2"), fw + QStringLiteral("extra 2,0,1,0,23,5 at=2")}
+        << S::Complete << 7 << 8 << 10 << 10 << 0;
     QTest::newRow("one ack with a wrong index")
         << 8 << QStringList{fw + QStringLiteral("ackindex 77 at=2")} << S::Complete << 7 << 8 << 9 << 9 << 0;
     // The device stores packet 2 but acknowledges it as packet 1, every time.
@@ -230,8 +239,10 @@ void TestFirmwareOps::upload_data()
                                         << 0 << 0 << 51 << 51 << 0;
     QTest::newRow("silent at packet 1") << 4 << QStringList{fw + QStringLiteral("drop at=1 count=all")} << S::TimedOut
                                         << 1 << 1 << 52 << 52 << 0;
+    // Every packet went; the last one's answer never came (a device that
+    // restarted on it): the upload is unconfirmed, not a silent device.
     QTest::newRow("silent at packet 254") << 255 << QStringList{fw + QStringLiteral("drop at=254 count=all")}
-                                          << S::TimedOut << 254 << 254 << 305 << 305 << 0;
+                                          << S::Unconfirmed << 254 << 254 << 305 << 305 << 0;
     // Every answer the pump reads has its code read, also one that comes
     // after its packet's window, before the next send (the next tick late)
     // or while the pump holds: the device's "complete" (it answers nothing

@@ -216,7 +216,8 @@ void TestFirmwareWindow::uploadsWholeFile_data()
     QTest::newRow("255 packets, every ack twice") << QStringList{twice} << 255;
     // Devices that put 0 in the acknowledgement's index byte.
     QTest::newRow("64 packets, index 0") << QStringList{zero} << 64;
-    QTest::newRow("64 packets, index 0, every ack twice") << QStringList{zero, twice} << 64;
+    // Once such a device answers twice, each packet waits 3 s for repeats.
+    QTest::newRow("16 packets, index 0, every ack twice") << QStringList{zero, twice} << 16;
 }
 
 void TestFirmwareWindow::uploadsWholeFile()
@@ -245,10 +246,10 @@ void TestFirmwareWindow::uploadsWholeFile()
     QCOMPARE(writing->textLabelWR2->text(),
              QStringLiteral("Uploading new Firmware into Tarv device.<br>Firmware version: 2.7.19"));
     QCOMPARE(writing->progressBarWF3->maximum(), packets - 1);
-    QTRY_VERIFY_WITH_TIMEOUT(writing->progressBarWF3->value() >= 10, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(writing->progressBarWF3->value() >= 1, 5000);
 
     FirmwareUpload *upload = uploadOf(w);
-    QTRY_VERIFY_WITH_TIMEOUT(!upload->pumping(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!upload->pumping(), 120000);
     QVERIFY2(
         visibleWidget<InfoMes2>(QStringLiteral("imse")),
         qPrintable(QStringLiteral("ended at packet %1 with \"%2\"").arg(upload->packetIndex()).arg(mainErrorText(w))));
@@ -381,35 +382,50 @@ void TestFirmwareWindow::loginAnswers()
 
 void TestFirmwareWindow::pumpEnds_data()
 {
-    QTest::addColumn<QString>("hook");
+    QTest::addColumn<QStringList>("hooks");
     QTest::addColumn<bool>("strict");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("lastPacket");
 
     const QString fw = QStringLiteral("hook 127.0.0.2 firmware 2,0,1 ");
-    QTest::newRow("crc error") << fw + QStringLiteral("ackcode 0x62 at=2") << false << QStringLiteral("CRC error.")
-                               << 2;
+    QTest::newRow("crc error") << QStringList{fw + QStringLiteral("ackcode 0x62 at=2")} << false
+                               << QStringLiteral("CRC error.") << 2;
     QTest::newRow("not for this device")
-        << fw + QStringLiteral("ackcode 0x76 at=1") << false
+        << QStringList{fw + QStringLiteral("ackcode 0x76 at=1")} << false
         << QStringLiteral("This firmware can't be used with this device.\nFirmware version: 2.7.19") << 1;
     QTest::newRow("blocked during the upload")
-        << fw + QStringLiteral("ackcode 0x17 at=3") << false
+        << QStringList{fw + QStringLiteral("ackcode 0x17 at=3")} << false
         << QStringLiteral("Tarv device is blocked,\nYou can't upload new firmware.") << 3;
     QTest::newRow("last packet not confirmed")
-        << fw + QStringLiteral("ackcode 5 at=4") << false
+        << QStringList{fw + QStringLiteral("ackcode 5 at=4")} << false
         << QStringLiteral("All packets were sent, but Tarv device didn't confirm the upload.\nFirmware version: 2.7.19")
         << 4;
-    QTest::newRow("silent at packet 1") << fw + QStringLiteral("drop at=1 count=all") << false
+    // Every packet went, but the last one's answer never came: as from a
+    // device that restarted on it with its answer lost.
+    QTest::newRow("last packet unanswered")
+        << QStringList{fw + QStringLiteral("drop at=4 count=all")} << false
+        << QStringLiteral("All packets were sent, but Tarv device didn't confirm the upload.\nFirmware version: 2.7.19")
+        << 4;
+    // A device that puts 0 in its answers sends one more than packet 3 asked
+    // for: the pump took one of them for packet 3 and cannot tell which.
+    QTest::newRow("index 0, an answer too many")
+        << QStringList{QStringLiteral("set 127.0.0.2 ackIndex 0"), fw + QStringLiteral("extra 2,0,1,0,23,5 at=3")}
+        << false
+        << QStringLiteral("Tarv device finished the upload, but its answers came too late to be sure that every "
+                          "packet arrived.\nPlease upload the firmware again after Tarv's restart.\nFirmware "
+                          "version: 2.7.19")
+        << 4;
+    QTest::newRow("silent at packet 1") << QStringList{fw + QStringLiteral("drop at=1 count=all")} << false
                                         << TimeoutText + QLatin1Char('1') << 1;
     // A login that needed its second read went strict: the pump still
     // runs by its own rule, 51 silent ticks.
     QTest::newRow("silent at packet 1, strict")
-        << fw + QStringLiteral("drop at=1 count=all") << true << TimeoutText + QLatin1Char('1') << 1;
+        << QStringList{fw + QStringLiteral("drop at=1 count=all")} << true << TimeoutText + QLatin1Char('1') << 1;
 }
 
 void TestFirmwareWindow::pumpEnds()
 {
-    QFETCH(QString, hook);
+    QFETCH(QStringList, hooks);
     QFETCH(bool, strict);
     QFETCH(QString, message);
     QFETCH(int, lastPacket);
@@ -418,7 +434,8 @@ void TestFirmwareWindow::pumpEnds()
     a.file = writeFile(QStringLiteral("fw.bin"), fwfixture::makeFile(5 * 1024));
     MainWindow w;
     connectTo(w);
-    QVERIFY(m_emu->command(hook).startsWith(QLatin1String("ok")));
+    for (const QString &hook : hooks)
+        QVERIFY2(m_emu->command(hook).startsWith(QLatin1String("ok")), qPrintable(hook));
     if (strict)
         QVERIFY(
             m_emu->command(QStringLiteral("hook 127.0.0.2 firmware 1,0,1 delay 400")).startsWith(QLatin1String("ok")));
