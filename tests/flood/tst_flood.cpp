@@ -342,7 +342,7 @@ void TestFlood::floodDuringExchange()
                 break;
             case Exchange::FirmwarePump: {
                 auto pump = std::make_shared<exch::FirmwarePump>();
-                pump->start(link);
+                pump->start();
                 runTicks(link, loop, exch::PacketSlot::FirmwarePump, 3,
                          [&link, pump] { return exch::pumpEnded(pump->tick(link)); });
                 return;
