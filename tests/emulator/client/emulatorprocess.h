@@ -56,12 +56,16 @@ public:
     EmulatorProcess(const EmulatorProcess &) = delete;
     EmulatorProcess &operator=(const EmulatorProcess &) = delete;
 
+    static constexpr int StartTimeoutMs = 30000;
+
     // Each start waits for "ready" until the deadline; false when the
-    // emulator failed (errorString() says why, its stderr goes to ours).
+    // emulator failed (errorString() says why, its stderr goes to ours). The
+    // default deadline is generous: a sanitized emulator starting beside a
+    // hundred others (the long runs, all at once) may take many seconds.
     // `devices`: --device options, e.g. {"127.0.0.2", "127.0.0.3,name=Lab AP"}.
-    bool start(const QStringList &devices, const QStringList &extraArguments = {}, int timeoutMs = 10000);
-    bool start(const QJsonObject &scenario, const QStringList &extraArguments = {}, int timeoutMs = 10000);
-    bool startScenarioFile(const QString &path, const QStringList &extraArguments = {}, int timeoutMs = 10000);
+    bool start(const QStringList &devices, const QStringList &extraArguments = {}, int timeoutMs = StartTimeoutMs);
+    bool start(const QJsonObject &scenario, const QStringList &extraArguments = {}, int timeoutMs = StartTimeoutMs);
+    bool startScenarioFile(const QString &path, const QStringList &extraArguments = {}, int timeoutMs = StartTimeoutMs);
 
     // Sends one control line, returns its reply line (empty on timeout).
     QString command(const QString &line, int timeoutMs = 5000);
