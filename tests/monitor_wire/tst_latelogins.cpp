@@ -224,6 +224,7 @@ void TestLateLogins::logDownloadAfterNoReply()
     for (int i = 0; i < 2; ++i) {
         QTest::mouseClick(button(*m, "pushButtonEL"), Qt::LeftButton);
         QCOMPARE(errorText(m->errorDialog()), noReplyText());
+        m->errorDialog()->hide();
     }
     QTest::qWait(1500);
     QCOMPARE(deviceStatus(emu, "wrongCount"), 0);

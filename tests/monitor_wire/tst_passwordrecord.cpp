@@ -227,6 +227,10 @@ void TestPasswordRecord::loginAfterTwoRefusals()
     }
     QCOMPARE(deviceStatus(emu, "wrongCount"), second == DigestLost ? 1 : 2);
     QCOMPARE(answers.risks, 0);
+    // The user closes the message of the last refusal.
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (qobject_cast<MessageErr *>(widget))
+            widget->hide();
     if (changedBack)
         QVERIFY(command(emu, QStringLiteral("set 127.0.0.2 password admin")));
     const int wrongBefore = deviceStatus(emu, "wrongCount");
