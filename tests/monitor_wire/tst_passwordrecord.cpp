@@ -134,6 +134,7 @@ private slots:
     void loginAfterTwoRefusals_data();
     void loginAfterTwoRefusals();
     void refusalByAnotherDevice();
+    void firmwareRefusalsCount();
     void tickStopsBeforeThird_data();
     void tickStopsBeforeThird();
 
@@ -321,6 +322,31 @@ void TestPasswordRecord::refusalByAnotherDevice()
     QCOMPARE(label(*m, "textLabelMWFileR"), liveText());
     QCOMPARE(answers.risks, 0);
     QCOMPARE(deviceStatus(emu, "wrongCount"), 0);
+}
+
+// Two firmware logins refused: the next login, of any command, asks.
+void TestPasswordRecord::firmwareRefusalsCount()
+{
+    QVERIFY(writeSettings({}));
+    EmulatorProcess emu;
+    QVERIFY2(emu.start({deviceText()}), qPrintable(emu.errorString()));
+    MainWindow w;
+    Answers answers;
+    answers.file = QDir(m_folder).filePath(QStringLiteral("fw.bin"));
+    QVERIFY(putFile(answers.file, fwfixture::makeFile(3000)));
+    QVERIFY(connectDevice(w));
+    QVERIFY(command(emu, QStringLiteral("set 127.0.0.2 password other")));
+    for (int i = 0; i < 2; ++i) {
+        w.Firmware();
+        QCOMPARE(mainErrorText(w), wrongPasswordText());
+        Access::mainError(w)->hide();
+    }
+    QCOMPARE(deviceStatus(emu, "wrongCount"), 2);
+    const qsizetype received = emu.record().size();
+    w.ShowMonitor();
+    QCOMPARE(answers.risks, 1);
+    QCOMPARE(emu.record().size(), received);
+    QVERIFY(!deviceBlocked(emu));
 }
 
 void TestPasswordRecord::tickStopsBeforeThird_data()
