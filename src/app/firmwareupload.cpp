@@ -14,6 +14,7 @@
 #include "dialogs/password.h"
 #include "dialogs/writing.h"
 #include "exchange/devicelink.h"
+#include "exchange/digestrecord.h"
 #include "link/addresstext.h"
 #include "link/devicepacket.h"
 #include "link/safefile.h"
@@ -129,6 +130,9 @@ bool FirmwareUpload::login(const QString &password)
     // The device chosen now is the device of the whole upload.
     m_device = m_window.currentDevice();
     m_link->setDestination(m_device);
+    if (!OutcomeTexts::maySendPassword(m_window.widget, *m_link))
+        return false;
+    const exch::DigestRecord::Allowance once(m_link->digests(), m_device);
     const exch::Outcome outcome = exch::firmwareLogin(*m_link, m_file, password);
     switch (outcome.status) {
     case exch::Status::Done:

@@ -4,10 +4,12 @@
 
 class DeviceLink;
 class MainWindow;
+class QWidget;
 
-// Before a login the user starts: while answers to an earlier request to the
-// same port may still come late, waits out the rest of that time (the window
-// repaints, a wait cursor shows, timer ticks and clicks wait), so that a late
-// challenge is never taken for this login's own. Returns at once when none
-// is due.
-void waitOutLateAnswers(MainWindow *window, DeviceLink &link, std::uint16_t port);
+// Before a login the user starts in the main window: waitForLateAnswers
+// (dialogs/latewait.h) with the window busy, so that a tick of live
+// monitoring or background logging falling meanwhile is held and runs after
+// the login. False when the user closed the main window, or `watched` (a
+// window the command works in), during the wait: the command ends there,
+// with nothing sent.
+bool waitOutLateAnswers(MainWindow *window, DeviceLink &link, std::uint16_t port, QWidget *watched = nullptr);

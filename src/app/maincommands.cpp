@@ -18,6 +18,7 @@
 #include "dialogs/outcometexts.h"
 #include "dialogs/password.h"
 #include "exchange/devicecontrol.h"
+#include "exchange/digestrecord.h"
 #include "exchange/recovery.h"
 #include "link/addresstext.h"
 #include "link/broadcastlinks.h"
@@ -37,13 +38,18 @@ bool MainWindow::DafaultSet()
         }
         devicePassword = password.GetPassword();
     }
+    if (!maySendPassword())
+        return false;
+    const exch::DigestRecord::Allowance once(*m_digests, currentIP);
     // A running upload ends now, and says where it stopped: the device
     // restarts after the defaults, and the rest of the upload would go into
     // its restart. Not before: Default cancelled sends nothing.
     if (m_firmware)
         m_firmware->stopPump();
 
-    waitOutLateAnswers(this, *mainLink, packet::DevicePort);
+    // A window closed meanwhile takes the command with it: no reset then.
+    if (!waitOutLateAnswers(this, *mainLink, packet::DevicePort))
+        return false;
     const exch::Outcome outcome = exch::restoreDefaults(*mainLink, currentIP, devicePassword);
     switch (outcome.status) {
     case exch::Status::Done: {

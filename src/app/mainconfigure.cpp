@@ -35,8 +35,11 @@ bool MainWindow::ReadConfig()
 {
     // The current device, wherever the last exchange pointed the link (a
     // change of address leaves it on the broadcast address).
-    mainLink->setDestination(currentIP);
-    waitOutLateAnswers(this, *mainLink, packet::DevicePort);
+    if (!maySendPassword())
+        return false;
+    const exch::DigestRecord::Allowance once(*m_digests, currentIP);
+    if (!waitOutLateAnswers(this, *mainLink, packet::DevicePort))
+        return false;
     const exch::ConfigRead read = exch::readConfig(*mainLink, devicePassword);
     // Pending: something unrelated came first; the slot's ticks take the answer.
     if (read.pending)
@@ -93,6 +96,8 @@ void MainWindow::openEditor(const QByteArray &image)
     editor->setAttribute(Qt::WA_DeleteOnClose);
     editor->setWindowModality(Qt::ApplicationModal);
     editor->setIPaddr(currentIP);
+    // The editor's logins count towards the same lock-out as the window's.
+    editor->deviceLink()->shareDigestRecord(m_digests);
     QByteArray bytes = image.left(packet::ImageSize);
     bytes.append(QByteArray(packet::ImageSize - bytes.size(), '\0'));
     editor->SetData(reinterpret_cast<unsigned char *>(bytes.data()), packet::ImageSize, serialText(), devicePassword);

@@ -1,31 +1,11 @@
 // The exchange layer of the main window under its old names: each forwards
-// to the window's DeviceLink or to an operation over it.
-#include <QApplication>
-#include <QEventLoop>
-#include <QTimer>
-
-#include "app/busyguard.h"
-#include "app/latewait.h"
+// to the window's DeviceLink or to an operation over it. (The wait for late
+// answers before a login is in latewait.cpp.)
 #include "app/mainwindow.h"
 #include "exchange/configtransfer.h"
 #include "exchange/devicelink.h"
 #include "exchange/devicesearch.h"
 #include "link/addresstext.h"
-
-void waitOutLateAnswers(MainWindow *window, DeviceLink &link, std::uint16_t port)
-{
-    const int left = link.lateAnswersLeftMs(port);
-    if (left <= 0)
-        return;
-    // Busy: a tick falling meanwhile must not start a login of its own.
-    const BusyGuard busy(window);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QEventLoop loop;
-    QTimer::singleShot(left, &loop, &QEventLoop::quit);
-    // Clicks and keys wait for the login, as during its own waits.
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    QApplication::restoreOverrideCursor();
-}
 
 bool MainWindow::SendPacket(const QByteArray &request, std::uint16_t port, exch::PacketSlot slot)
 {

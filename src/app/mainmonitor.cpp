@@ -32,13 +32,13 @@ const unsigned char *bytesOf(const QByteArray &buffer)
     return reinterpret_cast<const unsigned char *>(buffer.constData());
 }
 
-// What the device made of a monitor login other than a refusal, for the
-// session's rules.
+// Whether the device answered a monitor login at all, for the session's
+// hold (what it made of the digest goes into the link's record).
 void noteAnswer(MonitorSession &session, std::uint32_t device, const exch::Outcome &outcome)
 {
     switch (outcome.status) {
     case exch::Status::Done:
-        session.accepted(device);
+        session.answered(device);
         break;
     case exch::Status::NoReply:
         // A record cut short is an answer; silence is not.
@@ -64,7 +64,8 @@ void MainWindow::createMonitorWindow()
     // program whatever the monitor window shows.
     monitorWindow = new Monitor(this, QStringLiteral("Monitor"), Qt::Dialog);
     monitorWindow->hide();
-    new MonitorLogs(monitorWindow);
+    // Its log downloads count towards the same lock-out as the window's logins.
+    (new MonitorLogs(monitorWindow))->link().shareDigestRecord(m_digests);
     connect(monitorWindow, &Monitor::replayStep, this, &MainWindow::replayKey);
 }
 
@@ -113,10 +114,15 @@ void MainWindow::showNoReply()
 
 void MainWindow::passwordRefused()
 {
-    // Refused by another exchange: the monitor's ticks never log in with
-    // it again (a device locks itself after three wrong digests in a row).
-    if (m_monitor->refusedElsewhere(currentIP, devicePassword))
+    // Refused by another exchange of the device watched (or logged): the
+    // monitor's ticks do not log in with it again. Another device's refusal
+    // of the same password says nothing about the watched one.
+    const bool watched = m_monitor->refreshTimer() == NoTimer || monitoredIP == currentIP;
+    if (watched && m_monitor->hasPassword() && m_monitor->password() == devicePassword) {
+        m_monitor->forgetPassword();
+        m_monitor->stopRefresh();
         liveMonitoringStopped();
+    }
     StopPacketTimers();
     OutcomeTexts::showWrongPassword(mainError);
     devicePassword.clear();
@@ -132,11 +138,42 @@ void MainWindow::monitorPasswordRefused()
     devicePassword.clear();
 }
 
+bool MainWindow::maySendPassword()
+{
+    mainLink->setDestination(currentIP);
+    const BusyGuard busy(this);
+    return OutcomeTexts::maySendPassword(this, *mainLink);
+}
+
+void MainWindow::stopBeforeLock(bool refresh, std::uint32_t device)
+{
+    if (mainLink->digests().lastRefused(device)) {
+        if (refresh) {
+            monitorPasswordRefused();
+            return;
+        }
+        m_monitor->forgetPassword();
+        OutcomeTexts::showWrongPassword(mainError);
+    } else {
+        OutcomeTexts::show(mainError, OutcomeTexts::passwordsUnanswered(), OutcomeTexts::failureColour());
+    }
+    if (refresh) {
+        m_monitor->stopRefresh();
+        liveMonitoringStopped();
+    } else {
+        // Until the preferences start it again.
+        m_monitor->stopBackground();
+    }
+}
+
 void MainWindow::createMonitorSession()
 {
     MonitorSession::Window window;
     window.busy = [this]() {
         return exchangeBusy();
+    };
+    window.waitingLate = [this]() {
+        return m_lateWait > 0;
     };
     window.tick = [this](MonitorSession::Tick tick) {
         if (tick == MonitorSession::Tick::Refresh)
@@ -176,22 +213,16 @@ void MainWindow::ShowMonitor()
             return;
         devicePassword = password.GetPassword();
     }
-    StopPacketTimers();
-    m_monitor->setPassword(devicePassword);
-
-    // A password this device refused the last two times is not sent again:
-    // a third wrong digest in a row would lock it.
-    if (m_monitor->refusedTwice(currentIP, devicePassword)) {
-        monitorPasswordRefused();
+    if (!maySendPassword())
         return;
-    }
-    mainLink->setDestination(currentIP);
-    waitOutLateAnswers(this, *mainLink, packet::MonitorPort);
+    const exch::DigestRecord::Allowance once(*m_digests, currentIP);
+    StopPacketTimers();
+    // Closing either window meanwhile ends the command: the user no longer wants to watch.
+    if (!waitOutLateAnswers(this, *mainLink, packet::MonitorPort, monitorWindow))
+        return;
+    m_monitor->setPassword(devicePassword);
     const exch::Outcome outcome = exch::monitorFirstRecord(*mainLink, devicePassword);
-    if (outcome.status == exch::Status::WrongPassword)
-        m_monitor->refused(currentIP, devicePassword);
-    else
-        noteAnswer(*m_monitor, currentIP, outcome);
+    noteAnswer(*m_monitor, currentIP, outcome);
     switch (outcome.status) {
     case exch::Status::Done:
         break;
@@ -251,10 +282,10 @@ void MainWindow::refreshTick()
         liveMonitoringStopped();
         return;
     }
-    // Refused twice in a row by this device: no digest of it goes out.
+    // No digest that could be the device's third wrong one in a row.
     const QString password = m_monitor->password();
-    if (m_monitor->refusedTwice(device, password)) {
-        monitorPasswordRefused();
+    if (!m_digests->maySend(device)) {
+        stopBeforeLock(true, device);
         return;
     }
     mainLink->setDestination(device);
@@ -269,7 +300,6 @@ void MainWindow::refreshTick()
     // A refusal is believed: no login answers a challenge while an earlier
     // login's answer may still come, so no refusal can be of a stale one.
     if (outcome.status == exch::Status::WrongPassword) {
-        m_monitor->refused(device, password);
         monitorPasswordRefused();
         return;
     }
@@ -336,6 +366,11 @@ void MainWindow::backgroundTick()
     // single device is the current one.
     if (!isDeviceAddress(currentIP))
         return;
+    // Not even a prompt for a password that could not be sent.
+    if (!m_digests->maySend(currentIP)) {
+        stopBeforeLock(false, currentIP);
+        return;
+    }
     bool accepted = true;
     if (!m_monitor->hasPassword()) {
         m_monitor->stopBackground();
@@ -361,14 +396,13 @@ void MainWindow::backgroundLogin()
     if (m_monitor->mayLogIn(MonitorSession::Tick::Background, device) == MonitorSession::Login::Held)
         return;
     const QString password = m_monitor->password();
-    if (m_monitor->refusedTwice(device, password)) {
-        monitorPasswordRefused();
+    if (!m_digests->maySend(device)) {
+        stopBeforeLock(false, device);
         return;
     }
     mainLink->setDestination(device);
     const exch::Outcome outcome = exch::monitorBackgroundSample(*mainLink, password);
     if (outcome.status == exch::Status::WrongPassword) {
-        m_monitor->refused(device, password);
         monitorPasswordRefused();
         return;
     }

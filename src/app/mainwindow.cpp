@@ -43,6 +43,7 @@ void MainWindow::init()
     currentIP = DeviceSocket::Broadcast;
     monitorWindow = nullptr;
     mainLink = new DeviceLink(this);
+    mainLink->shareDigestRecord(m_digests);
     mainLink->setDestination(DeviceSocket::Broadcast);
     connect(mainLink, &DeviceLink::gaveUp, this, &MainWindow::linkGaveUp);
     connect(mainLink, &DeviceLink::packetTick, this, &MainWindow::packetTick);

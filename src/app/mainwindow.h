@@ -7,9 +7,11 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "exchange/devicelink.h"
 #include "exchange/devicesearch.h"
+#include "exchange/digestrecord.h"
 #include "exchange/outcome.h"
 #include "link/settingsrecord.h"
 
@@ -206,6 +208,13 @@ private:
     void passwordRefused();
     // The same for a monitor login, which also ends the live view.
     void monitorPasswordRefused();
+    // Before a login the user starts on the current device: false when its
+    // digest could lock the device and the user does not want it sent
+    // (mainLink then points at the current device).
+    bool maySendPassword();
+    // A tick ends before a digest that could lock the device: it stops,
+    // and the user is told why.
+    void stopBeforeLock(bool refresh, std::uint32_t device);
     void createMonitorSession();
     // Reads the replay record at offset into the monitor buffer's first 128
     // bytes; on failure tells the user and leaves the buffer as it was.
@@ -246,6 +255,10 @@ private:
 
     // Working state.
     DeviceLink *mainLink = nullptr; // socket, destination, send length, reads, miss count, packet timers
+    // What each device may have made of the digests sent to it: shared by
+    // every link the window lends a device to (the editors', the monitor
+    // window's, the upload's), so that no login of any of them locks it.
+    std::shared_ptr<exch::DigestRecord> m_digests = std::make_shared<exch::DigestRecord>();
     MessageErr *mainError = nullptr;
     IPtable *scanTableDialog = nullptr;
     QPointer<Monitor> monitorWindow;
@@ -286,6 +299,7 @@ private:
     QString packetDataFile;
 
     int m_busy = 0;
+    int m_lateWait = 0;       // of m_busy, the waits for late answers before a login
     QString m_startupMessage; // shown once the window is up
 
     // The firmware upload: its dialogs, login and packet pump (mainfirmware.cpp).

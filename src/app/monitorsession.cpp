@@ -3,6 +3,7 @@
 #include <QTimerEvent>
 
 #include "exchange/devicelink.h"
+#include "link/devicepacket.h"
 
 namespace
 {
@@ -68,21 +69,25 @@ void MonitorSession::timeOut(int id)
 void MonitorSession::timerEvent(QTimerEvent *event)
 {
     const int id = event->timerId();
-    // A tick that falls while an exchange waits in one of the window's
-    // dialogs would start a second exchange inside the first: skip it.
-    if (id == NoTimer || m_window.busy())
+    if (id == NoTimer || (id != m_refreshTimer && id != m_backgroundTimer))
         return;
-    if (id == m_refreshTimer)
-        m_window.tick(Tick::Refresh);
-    else if (id == m_backgroundTimer)
-        m_window.tick(Tick::Background);
+    const Tick tick = id == m_refreshTimer ? Tick::Refresh : Tick::Background;
+    // A tick that falls while an exchange waits in one of the window's
+    // dialogs would start a second exchange inside the first: skip it. One
+    // that falls while a login waits out late answers runs after that login.
+    if (m_window.busy()) {
+        if (m_window.waitingLate && m_window.waitingLate())
+            hold(tick);
+        return;
+    }
+    m_window.tick(tick);
 }
 
 MonitorSession::Login MonitorSession::mayLogIn(Tick tick, std::uint32_t device)
 {
-    if (!m_link.lateAnswersDue())
+    if (m_link.lateAnswersLeftMs(packet::MonitorPort) <= 0)
         return Login::Now;
-    if (tick == Tick::Refresh && m_devices.value(device).unansweredInARow >= 2)
+    if (tick == Tick::Refresh && m_unansweredInARow.value(device) >= 2)
         return Login::Wary;
     hold(tick);
     return Login::Held;
@@ -103,7 +108,7 @@ void MonitorSession::hold(Tick tick)
 
 void MonitorSession::pollHold()
 {
-    if (m_link.lateAnswersDue() || m_window.busy())
+    if (m_link.lateAnswersLeftMs(packet::MonitorPort) > 0 || m_window.busy())
         return;
     m_holdPoll.stop();
     // Each held login runs once, whatever number of ticks fell in the hold.
@@ -117,54 +122,12 @@ void MonitorSession::pollHold()
     }
 }
 
-bool MonitorSession::refusedTwice(std::uint32_t device, const QString &password) const
-{
-    const auto it = m_devices.constFind(device);
-    return it != m_devices.cend() && it->refusedInARow >= 2 && it->refusedPassword == password;
-}
-
 void MonitorSession::answered(std::uint32_t device)
 {
-    m_devices[device].unansweredInARow = 0;
+    m_unansweredInARow.remove(device);
 }
 
 void MonitorSession::unanswered(std::uint32_t device)
 {
-    DeviceState &state = m_devices[device];
-    ++state.unansweredInARow;
-}
-
-void MonitorSession::accepted(std::uint32_t device)
-{
-    DeviceState &state = m_devices[device];
-    state.unansweredInARow = 0;
-    state.refusedInARow = 0;
-    state.refusedPassword.clear();
-}
-
-void MonitorSession::noteRefusal(DeviceState &state, const QString &password)
-{
-    if (state.refusedInARow > 0 && state.refusedPassword == password) {
-        ++state.refusedInARow;
-        return;
-    }
-    state.refusedPassword = password;
-    state.refusedInARow = 1;
-}
-
-void MonitorSession::refused(std::uint32_t device, const QString &password)
-{
-    DeviceState &state = m_devices[device];
-    state.unansweredInARow = 0;
-    noteRefusal(state, password);
-}
-
-bool MonitorSession::refusedElsewhere(std::uint32_t device, const QString &password)
-{
-    refused(device, password);
-    if (!m_hasPassword || password != m_password)
-        return false;
-    forgetPassword();
-    stopRefresh();
-    return true;
+    ++m_unansweredInARow[device];
 }

@@ -12,11 +12,12 @@ class DeviceLink;
 class QTimerEvent;
 
 // The state that live monitoring's refresh and background logging share:
-// their timers, the password of their logins and what each device made of
-// it, the refresh's misses, and the hold for late answers. Both log in to a
-// device over the same link and port, so the rules about a device (how many
-// refused digests it may see, when a late answer may still come) are kept
-// here once. The main window maps each login's outcome to its dialogs.
+// their timers, the password of their logins, the refresh's misses, and the
+// hold for late answers. Both log in to a device over the same link and
+// port, so when a late answer may still come is kept here once; what the
+// device made of their digests is in the link's record (digestrecord.h),
+// with every other login's. The main window maps each login's outcome to
+// its dialogs.
 class MonitorSession : public QObject
 {
     Q_OBJECT
@@ -35,6 +36,9 @@ public:
         // An exchange waits in one of the window's dialogs: no tick starts a
         // second exchange inside it.
         std::function<bool()> busy;
+        // The window waits for late answers before a login the user started:
+        // a tick falling meanwhile is held, not skipped (see latewait.h).
+        std::function<bool()> waitingLate;
         // A tick of the refresh or background timer.
         std::function<void(Tick)> tick;
         // A tick's login that waited for late answers, due now (the part of
@@ -93,36 +97,16 @@ public:
     // refresh waits out the hold and runs once after it.
     void holdAfterChallenge(std::uint32_t device);
 
-    // -- What a device made of a login --
-    // True when the device refused this password the last two times it
-    // was asked: no digest of it goes to the device again (a third wrong
-    // digest in a row locks it).
-    bool refusedTwice(std::uint32_t device, const QString &password) const;
+    // -- Whether a device answers --
     // A login got an answer in time / none at all.
     void answered(std::uint32_t device);
     void unanswered(std::uint32_t device);
-    // The device took the password.
-    void accepted(std::uint32_t device);
-    // The device refused the password. A refusal is always believed: no
-    // login answers a challenge that may be an earlier login's.
-    void refused(std::uint32_t device, const QString &password);
-    // Another exchange (defaults, configuration read) had the password
-    // refused. True when it is the session's: the session forgets it, and
-    // the ticks that would use it stop until the user gives one again.
-    bool refusedElsewhere(std::uint32_t device, const QString &password);
 
 protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
-    struct DeviceState
-    {
-        int unansweredInARow = 0; // logins in a row that got none
-        QString refusedPassword;  // the password of the last refusals in a row
-        int refusedInARow = 0;
-    };
     void hold(Tick tick);
-    void noteRefusal(DeviceState &state, const QString &password);
     void pollHold();
     void stopTimer(int &id);
 
@@ -136,5 +120,5 @@ private:
     bool m_refreshHeld = false;
     bool m_backgroundHeld = false;
     QTimer m_holdPoll;
-    QHash<std::uint32_t, DeviceState> m_devices;
+    QHash<std::uint32_t, int> m_unansweredInARow; // logins in a row that got no answer
 };

@@ -6,6 +6,7 @@
 
 #include "config/tconf.h"
 #include "dialogs/infomes2.h"
+#include "dialogs/latewait.h"
 #include "dialogs/log.h"
 #include "dialogs/messageerr.h"
 #include "dialogs/outcometexts.h"
@@ -13,6 +14,7 @@
 #include "exchange/challenge.h"
 #include "exchange/configtransfer.h"
 #include "exchange/devicelink.h"
+#include "exchange/digestrecord.h"
 #include "exchange/logops.h"
 #include "exchange/recovery.h"
 #include "link/addresstext.h"
@@ -71,8 +73,9 @@ bool TConf::sendconfig()
     // A refused password ends nothing but that attempt: the edits stay, and
     // the user may type the password again for as long as the device lets them.
     for (;;) {
-        if (!StoreChanges())
+        if (!StoreChanges() || !OutcomeTexts::maySendPassword(this, *configLink))
             return false;
+        const exch::DigestRecord::Allowance once(configLink->digests(), configLink->destination());
         const exch::Outcome outcome = exch::writeConfig(*configLink, image(), currentPassword);
         switch (outcome.status) {
         case Status::Done: {
@@ -173,7 +176,13 @@ void TConf::ShowSlog()
 
 void TConf::downloadLog(exch::DeviceLog log)
 {
-    const exch::LogDownload d = exch::editorDownloadLog(*configLink, currentPassword, log);
+    if (!OutcomeTexts::maySendPassword(this, *configLink) ||
+        !waitForLateAnswers(*configLink, packet::MonitorPort, {this}))
+        return;
+    const exch::LogDownload d = [&] {
+        const exch::DigestRecord::Allowance once(configLink->digests(), configLink->destination());
+        return exch::editorDownloadLog(*configLink, currentPassword, log);
+    }();
     if (d.outcome.status == Status::Blocked) {
         openRecovery(d.outcome.data);
         return;

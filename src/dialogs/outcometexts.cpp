@@ -2,8 +2,10 @@
 
 #include "dialogs/badpasw.h"
 #include "dialogs/infomes2.h"
+#include "dialogs/infomessage.h"
 #include "dialogs/messageerr.h"
 #include "exchange/devicelink.h"
+#include "exchange/digestrecord.h"
 #include "link/addresstext.h"
 #include "link/logpage.h"
 
@@ -81,6 +83,27 @@ void OutcomeTexts::showUnblocked(QWidget *parent)
     info->setAttribute(Qt::WA_DeleteOnClose);
     info->SetText(unblocked());
     info->show();
+}
+
+bool OutcomeTexts::maySendPassword(QWidget *parent, DeviceLink &link)
+{
+    const std::uint32_t device = link.destination();
+    if (!link.digests().nextMayLock(device))
+        return true;
+    InfoMessage question(parent, QStringLiteral("risk"), true);
+    question.showText(tr("Tarv device may have refused the last two passwords. A third wrong password locks it, and "
+                         "unlocking needs its recovery sequence. Send this password?"),
+                      refusalColour());
+    if (question.exec() != 1)
+        return false;
+    link.digests().allowNext(device);
+    return true;
+}
+
+QString OutcomeTexts::passwordsUnanswered()
+{
+    return tr("Tarv device did not answer the last two passwords.\n"
+              "A third wrong password would lock it: Monitoring stopped.");
 }
 
 std::optional<QString> OutcomeTexts::askRecoverySequence(QWidget *parent, const QString &serial,

@@ -71,6 +71,16 @@ public:
     static std::optional<QString> askRecoverySequence(QWidget *parent, const QString &serial,
                                                       const QByteArray &keyCode);
 
+    // Before a login the user starts on link (its destination the device):
+    // when its digest could be the device's third wrong one in a row, the
+    // question "risk" asks whether to send it, "&No" first. True when the
+    // login may go on; on "&Yes" the link may send that one digest.
+    static bool maySendPassword(QWidget *parent, DeviceLink &link);
+    // Why monitoring or logging stopped without sending the password again:
+    // the answers to the last two were lost, and the device may have
+    // refused them.
+    static QString passwordsUnanswered();
+
     // Nothing came over link: the no-reply text, or, when the link's
     // socket itself failed, its error number in socketColour.
     static OutcomeMessage silence(const DeviceLink &link, const QColor &socketColour);

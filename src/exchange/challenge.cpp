@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "exchange/devicelink.h"
+#include "exchange/digestrecord.h"
 #include "link/logindigest.h"
 
 namespace exch
@@ -97,16 +98,41 @@ ChallengeStep askChallenge(DeviceLink::Scope &scope, const LoginPlan &plan)
     const ChallengeStep step = classifyChallenge(reply, plan.challenge);
     if (step.kind == ChallengeStep::Challenge)
         scope.skipRepeatsOf(reply);
+    else
+        // A verdict come late, on a digest of an earlier login: the device's count follows it.
+        link.digests().noteVerdict(link.destination(), reply);
     return step;
 }
 
-bool sendDigest(DeviceLink::Scope &scope, const LoginPlan &plan, const QByteArray &request, QByteArray *reply)
+bool mayRiskDigest(const DeviceLink &link)
 {
-    scope.link().setSendLength(plan.length);
+    return link.digests().maySend(link.destination());
+}
+
+bool sendDigest(DeviceLink::Scope &scope, const LoginPlan &plan, const QByteArray &request, QByteArray *reply,
+                Digest digest)
+{
+    DeviceLink &link = scope.link();
+    DigestRecord &digests = link.digests();
+    const std::uint32_t device = link.destination();
+    if (digest == Digest::New) {
+        // A digest that could be the device's third wrong one in a row goes
+        // only with the user's yes, given before the login started.
+        if (!digests.maySend(device))
+            return false;
+        digests.sent(device);
+    }
+    link.setSendLength(plan.length);
     scope.awaitStep(LoginStep::Verdict);
-    if (runStep(scope, plan.verdictStep, plan.port, request, reply))
+    if (runStep(scope, plan.verdictStep, plan.port, request, reply)) {
+        // A digest already taken is refused only when its challenge has gone.
+        if (digest == Digest::Repeated && packet::isMessage(*reply, packet::WrongPassword))
+            digests.sent(device);
+        if (!digests.noteVerdict(device, *reply) && digest == Digest::New)
+            digests.answeredOtherwise(device);
         return true;
-    scope.link().expectLateAnswers(LateAnswerMs);
+    }
+    link.expectLateAnswers(LateAnswerMs);
     return false;
 }
 

@@ -83,8 +83,23 @@ struct LoginPlan
 //
 // A step whose own answer did not come in time tells the link that it may
 // still come late (DeviceLink::expectLateAnswers).
+//
+// Every digest and every verdict (also one that answers askChallenge, come
+// late from an earlier login) goes into the link's record of wrong digests
+// (DeviceLink::digests). A new digest that could be the device's third wrong
+// one in a row is not sent unless the user said yes to it: sendDigest then
+// returns false with nothing sent. mayRiskDigest tells beforehand; a login
+// asks it before anything goes. A repeated digest (the same one on the same
+// challenge, which the device took already) counts only when refused.
+enum class Digest
+{
+    New,
+    Repeated,
+};
 ChallengeStep askChallenge(DeviceLink::Scope &scope, const LoginPlan &plan);
-bool sendDigest(DeviceLink::Scope &scope, const LoginPlan &plan, const QByteArray &request, QByteArray *reply);
+bool sendDigest(DeviceLink::Scope &scope, const LoginPlan &plan, const QByteArray &request, QByteArray *reply,
+                Digest digest = Digest::New);
+bool mayRiskDigest(const DeviceLink &link);
 
 // Sorts the answer to a LoginRequest (expected LoginChallenge) or to a
 // LogRequest (expected LogChallenge).

@@ -4,6 +4,7 @@
 
 #include "exchange/challenge.h"
 #include "exchange/devicelink.h"
+#include "exchange/digestrecord.h"
 #include "link/devicepacket.h"
 
 namespace exch
@@ -27,6 +28,9 @@ void passwordDigest(DeviceLink &link, QByteArray *code, const QString &password,
         *code = digestOf(*code, password);
         return;
     }
+    if (!link.digests().maySend(link.destination()))
+        return;
+    link.digests().sent(link.destination());
     link.SendPacket(requestWithDigest(packet::LoginResponse, packet::MainLength, *code, password), packet::DevicePort,
                     PacketSlot::ConfigReply);
 }
@@ -81,6 +85,8 @@ ConfigRead readConfig(DeviceLink &link, const QString &password)
     // again, or nothing would ever take the answer or report its absence.
     r.pending = true;
     r.outcome = {};
+    // That datagram was no verdict: the digest counts until its own comes.
+    link.digests().sent(link.destination());
     if (!link.packetTimerRunning(PacketSlot::ConfigReply))
         link.startPacketTimer(PacketSlot::ConfigReply);
     return r;
@@ -108,6 +114,7 @@ std::optional<Outcome> configReplyTick(DeviceLink &link, int *silentTicks)
     }
     // A failed socket counts as a datagram without data: the late path ends.
     *silentTicks = 0;
+    link.digests().noteVerdict(link.destination(), reply);
     link.keepLateReply(reply);
     link.StopPacketTimers();
     return acceptedImageVerdict(reply);

@@ -15,7 +15,8 @@ namespace exch
 // The login digest step of the main window. Send mode: the LoginResponse
 // with the digest of the 16-byte challenge in *code goes to DevicePort
 // through SendPacket, which starts packet slot ConfigReply. Return mode: the
-// digest replaces *code. Either way the send length becomes 1203.
+// digest replaces *code. Either way the send length becomes 1203. A digest
+// that the link's record forbids (it could lock the device) is not sent.
 void passwordDigest(DeviceLink &link, QByteArray *code, const QString &password, bool send);
 
 // How the main window's configuration read ended.

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 
 #include "link/addresstext.h"
 #include "link/devicepacket.h"
@@ -16,6 +17,7 @@ class QTimerEvent;
 
 namespace exch
 {
+class DigestRecord;
 // The packet timers a window runs while an exchange goes on: each slot has
 // one job, and its ticks come back through DeviceLink::packetTick.
 enum class PacketSlot : int
@@ -104,13 +106,22 @@ public:
     void setSendLength(int length) { m_sendLength = length; }
     int readSize() const { return m_readSize; }
 
+    // The record of wrong digests that every login over this link feeds and
+    // asks (digestrecord.h). A link starts with one of its own; the window
+    // that lends a link a device hands it the window's record.
+    exch::DigestRecord &digests() const { return *m_digests; }
+    const std::shared_ptr<exch::DigestRecord> &digestRecord() const { return m_digests; }
+    void shareDigestRecord(std::shared_ptr<exch::DigestRecord> record);
+
     // An exchange's hold on the link, in the manner of QSignalBlocker. The
-    // read mode, the miss count, the repeat filter and the login step belong
-    // to the exchange that opened the scope: it opens tolerant, with no
-    // misses, no repeat filter and no step, every read of the link inside it
-    // follows them, and when it closes the link is as it was before it
-    // opened. So no exchange leaves a strict mode or a miss count to
-    // whatever runs next.
+    // read mode, the miss count, the repeat filter, the login step and the
+    // answer to another step passed over belong to the exchange that opened
+    // the scope: it opens tolerant, with no misses, no repeat filter, no step
+    // and nothing passed over, every read of the link inside it follows
+    // them, and when it closes the link is as it was before it opened. So no
+    // exchange leaves a strict mode or a miss count to whatever runs next.
+    // (The hold for late answers and the record of wrong digests are the
+    // link's own: they outlast every exchange.)
     class Scope
     {
     public:
@@ -155,10 +166,8 @@ public:
     // port again starts only after that: its answer could not be told from
     // theirs (a stale challenge makes a digest the device refuses).
     void expectLateAnswers(int ms);
-    // Late answers may still come on any port, or on the given one.
-    bool lateAnswersDue() const;
-    bool lateAnswersDue(std::uint16_t port) const;
-    // How long until no late answer from that port is due any more (0: none is).
+    // May a login start on this port now? How long until no late answer
+    // from that port is due any more (0: none is, the login may start).
     int lateAnswersLeftMs(std::uint16_t port) const;
 
     // Sends the first sendLength bytes of request (zero-padded) to the
@@ -289,4 +298,5 @@ private:
     // Per port of the request that went unanswered: until when (QDeadlineTimer's clock, ms).
     std::map<std::uint16_t, qint64> m_lateAnswersUntil;
     std::array<int, exch::PacketSlotCount> m_packetTimers{};
+    std::shared_ptr<exch::DigestRecord> m_digests;
 };

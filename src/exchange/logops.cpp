@@ -110,7 +110,7 @@ LogDownload downloadLog(DeviceLink &link, const QString &password, DeviceLog log
     // The second page's header is not examined: it is whatever the device
     // sends next, but for a repeat of the first page.
     scope.skipRepeatsOf(firstPage);
-    if (sendDigest(scope, plan, request, &reply) && holdsEntries(reply, d.count - EntriesPerPage))
+    if (sendDigest(scope, plan, request, &reply, Digest::Repeated) && holdsEntries(reply, d.count - EntriesPerPage))
         d.secondPage = pageBuffer(reply, size);
     else
         d.secondPageMissing = true;

@@ -167,9 +167,20 @@ void TestDeviceCommands::wrongPasswordsBlockThenRecover()
     w.Scan(); // learns the device's serial number
     QCOMPARE(Access::serialText(w), QStringLiteral("544152000002"));
 
+    // The third goes only on the user's yes to the question.
+    auto risks = std::make_shared<int>(0);
+    const auto sayYes = [risks] {
+        whenShown<InfoMessage>(QStringLiteral("risk"), [risks](InfoMessage *q) {
+            ++*risks;
+            q->pushButtonInf1->click();
+        });
+    };
     for (int i = 0; i < 3; ++i) {
         answerPassword(QStringLiteral("wrong"));
+        if (i == 2)
+            sayYes();
         QVERIFY(!w.DafaultSet());
+        QCOMPARE(*risks, i == 2 ? 1 : 0);
         QCOMPARE(mainErrorText(w), QStringLiteral("You entered incorrect password.\nAccess denied."));
         Access::mainError(w)->hide();
     }
@@ -192,7 +203,9 @@ void TestDeviceCommands::wrongPasswordsBlockThenRecover()
         d->pushButtonRW1->click();
     });
     answerPassword(QStringLiteral("admin"));
+    sayYes();
     QVERIFY(!w.DafaultSet());
+    QCOMPARE(*risks, 2);
     QCOMPARE(shownSerial, QStringLiteral("544152000002"));
     QCOMPARE(shownKey, key);
     QVERIFY2(!applyBefore32, "Apply waits for all 32 characters");

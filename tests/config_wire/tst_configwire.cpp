@@ -20,6 +20,7 @@
 #include "dialogs/badpasw.h"
 #include "dialogs/changeip.h"
 #include "dialogs/infomes2.h"
+#include "dialogs/infomessage.h"
 #include "exchange/devicelink.h"
 #include "monitor/monitor.h"
 #include "support/dialogwatch.h"
@@ -501,7 +502,16 @@ void TestConfigWire::writeOutcomes()
         });
     };
     answerNext();
+    // After two refusals the third password goes only on the user's yes.
+    const bool risky = answers.size() >= 2;
+    auto risks = std::make_shared<int>(0);
+    if (risky)
+        whenShown<InfoMessage>(QStringLiteral("risk"), [risks](InfoMessage *q) {
+            ++*risks;
+            q->pushButtonInf1->click();
+        });
     QCOMPARE(editor->sendconfig(), result);
+    QCOMPARE(*risks, risky ? 1 : 0);
     QCOMPARE(asked, int(answers.size()));
     QCOMPARE(reasons, QStringList(answers.size(), wrongPasswordOnWrite()));
     QVERIFY2(!together, "the password dialog opens only after its reason is closed");

@@ -330,7 +330,7 @@ void TestLogOps::answeredWithoutAChallenge()
     const exch::LogDownload d = editor ? exch::editorDownloadLog(*link, QStringLiteral("admin"), DeviceLog::Error)
                                        : exch::monitorDownloadLog(*link, QStringLiteral("admin"), DeviceLog::Error);
     const qint64 took = t.elapsed();
-    const bool lateDue = link->lateAnswersDue(packet::MonitorPort);
+    const bool lateDue = link->lateAnswersLeftMs(packet::MonitorPort) > 0;
     delete link;
 
     QCOMPARE(int(d.outcome.status), status);

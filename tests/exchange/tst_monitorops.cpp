@@ -299,7 +299,7 @@ void TestMonitorOps::answeredWithoutAChallenge()
     QCOMPARE(int(o.status), status);
     QVERIFY2(!gaveUps(gaveUp).contains(true), "a device that answers is not reported silent");
     QVERIFY2(took >= minMs, qPrintable(QStringLiteral("passed over for %1 ms only").arg(took)));
-    QVERIFY2(link.lateAnswersDue(packet::MonitorPort), "the login's own challenge may still come");
+    QVERIFY2(link.lateAnswersLeftMs(packet::MonitorPort) > 0, "the login's own challenge may still come");
     if (o.status == Status::Done)
         QCOMPARE(o.data.mid(0, 3), QByteArray("\x01\x02\x03", 3));
     if (o.status == Status::NoReply)

@@ -93,19 +93,24 @@ inline bool typeAndProbeDevice(MainWindow &w)
     return w.ConnectToIP() && !Access::tableMode(w) && Access::pingTimer(w) != MainWindow::NoTimer;
 }
 
+// Live monitoring opened on the current device with the password "admin"
+// and a refresh every `seconds`; the monitor window, or null when it did not open.
+inline Monitor *openMonitor(MainWindow &w, int seconds)
+{
+    MainWindowWidgets::find<QSpinBox>(w, "spinBoxRefr")->setValue(seconds);
+    answerPassword(QStringLiteral("admin"));
+    w.ShowMonitor();
+    Monitor *m = Access::monitorWindow(w);
+    return m && m->isVisible() ? m : nullptr;
+}
+
 // The device typed and probed, then live monitoring opened on it with a
 // refresh every second, as a user reaches it: the on-line checks go on
 // reading the same link between the refreshes. The monitor window, or null
 // when it did not open.
 inline Monitor *monitorTypedDevice(MainWindow &w)
 {
-    if (!typeAndProbeDevice(w))
-        return nullptr;
-    MainWindowWidgets::find<QSpinBox>(w, "spinBoxRefr")->setValue(1);
-    answerPassword(QStringLiteral("admin"));
-    w.ShowMonitor();
-    Monitor *m = Access::monitorWindow(w);
-    return m && m->isVisible() ? m : nullptr;
+    return typeAndProbeDevice(w) ? openMonitor(w, 1) : nullptr;
 }
 
 // The same, then the on-line checks are stopped, so that a test decides
@@ -116,6 +121,17 @@ inline bool connectDevice(MainWindow &w)
         return false;
     w.TimeOut(Access::pingTimer(w));
     return true;
+}
+
+// A number of the emulated device's status (wrongCount, monitorSamples...).
+inline int deviceStatus(EmulatorProcess &emu, const char *key, const QString &device = deviceText())
+{
+    return emu.status(device).value(QLatin1String(key)).toInt();
+}
+
+inline bool deviceBlocked(EmulatorProcess &emu)
+{
+    return emu.status(deviceText()).value(QStringLiteral("blocked")).toBool();
 }
 
 inline QPushButton *button(const QWidget &w, const char *name)

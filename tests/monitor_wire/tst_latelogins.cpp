@@ -31,11 +31,6 @@ enum Command
 // refresh tick (400 ms before it gives up) never gets its own, a user's
 // login (its second reads wait longer) always does.
 const QString LateEverywhere = QStringLiteral("lossy 127.0.0.2 * seed=1 delay=600-600");
-
-int deviceCount(EmulatorProcess &emu, const char *name)
-{
-    return emu.status(deviceText()).value(QLatin1String(name)).toInt();
-}
 } // namespace
 
 class TestLateLogins : public QObject
@@ -47,6 +42,9 @@ private slots:
     void cleanup() { dialogGuard.stop(); }
     void userLoginAfterLateAnswers_data();
     void userLoginAfterLateAnswers();
+    void closedInsideTheWait_data();
+    void closedInsideTheWait();
+    void logDownloadAfterNoReply();
 
 private:
     QTemporaryDir m_dir;
@@ -95,11 +93,8 @@ void TestLateLogins::userLoginAfterLateAnswers()
     QVERIFY2(emu.start({deviceText()}), qPrintable(emu.errorString()));
     MainWindow w;
     QVERIFY(connectDevice(w));
-    MainWindowWidgets::find<QSpinBox>(w, "spinBoxRefr")->setValue(1);
-    answerPassword(QStringLiteral("admin"));
-    w.ShowMonitor();
-    Monitor *m = Access::monitorWindow(w);
-    QVERIFY(m && m->isVisible());
+    Monitor *m = openMonitor(w, 1);
+    QVERIFY(m);
     QVERIFY(command(emu, LateEverywhere));
 
     if (afterProbe) {
@@ -130,12 +125,12 @@ void TestLateLogins::userLoginAfterLateAnswers()
             ++waitTicks;
     });
     look.start(20);
-    const int samples = deviceCount(emu, "monitorSamples");
+    const int samples = deviceStatus(emu, "monitorSamples");
     switch (Command(which)) {
     case MonitorCommand:
         answerPassword(QStringLiteral("admin"));
         w.ShowMonitor();
-        QVERIFY2(deviceCount(emu, "monitorSamples") > samples, "the monitor login was accepted");
+        QVERIFY2(deviceStatus(emu, "monitorSamples") > samples, "the monitor login was accepted");
         QVERIFY(Access::monitorWindow(w) && Access::monitorWindow(w)->isVisible());
         break;
     case ConfigureCommand: {
@@ -149,7 +144,7 @@ void TestLateLogins::userLoginAfterLateAnswers()
     case DefaultsCommand:
         answerPassword(QStringLiteral("admin"));
         QVERIFY(w.DafaultSet());
-        QCOMPARE(deviceCount(emu, "defaultsDone"), 1);
+        QCOMPARE(deviceStatus(emu, "defaultsDone"), 1);
         break;
     case LogCommand:
         QTest::mouseClick(button(*m, "pushButtonEL"), Qt::LeftButton);
@@ -163,8 +158,77 @@ void TestLateLogins::userLoginAfterLateAnswers()
     QVERIFY(!QApplication::overrideCursor());
     QVERIFY(mainErrorText(w) != wrongPasswordText());
     QVERIFY(!Access::devicePassword(w).isEmpty() || Command(which) == LogCommand);
-    QCOMPARE(deviceCount(emu, "errorLogCount"), 0);
-    QCOMPARE(deviceCount(emu, "wrongCount"), 0);
+    QCOMPARE(deviceStatus(emu, "errorLogCount"), 0);
+    QCOMPARE(deviceStatus(emu, "wrongCount"), 0);
+}
+
+void TestLateLogins::closedInsideTheWait_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::newRow("Default, the main window closed") << int(DefaultsCommand);
+    QTest::newRow("Monitor, both windows closed") << int(MonitorCommand);
+}
+
+// The user closes the windows while a login waits out late answers: the
+// command ends there, and nothing is sent.
+void TestLateLogins::closedInsideTheWait()
+{
+    QFETCH(int, which);
+    QVERIFY(writeSettings({}));
+    EmulatorProcess emu;
+    QVERIFY2(emu.start({deviceText()}), qPrintable(emu.errorString()));
+    MainWindow w;
+    w.show();
+    QVERIFY(connectDevice(w));
+    Monitor *m = openMonitor(w, 1);
+    QVERIFY(m);
+    QVERIFY(command(emu, LateEverywhere));
+    const std::uint16_t port = which == DefaultsCommand ? packet::DevicePort : packet::MonitorPort;
+    if (which == DefaultsCommand) {
+        QVERIFY(command(emu, QStringLiteral("hook 127.0.0.2 device 1,0,1 delay 300")));
+        w.CheckDevice();
+    } else {
+        const int before = emu.requests(1, 1, port).size();
+        QTRY_VERIFY_WITH_TIMEOUT(emu.requests(1, 1, port).size() > before, 3000);
+    }
+    const int logins = emu.requests(1, 1, port).size();
+    answerPassword(QStringLiteral("admin"));
+    QTimer::singleShot(700, m, [&w, m] {
+        m->close();
+        w.close();
+    });
+    if (which == DefaultsCommand)
+        QVERIFY(!w.DafaultSet());
+    else
+        w.ShowMonitor();
+    QTest::qWait(1500);
+    QCOMPARE(emu.requests(1, 1, port).size(), logins);
+    QCOMPARE(deviceStatus(emu, "defaultsDone"), 0);
+    QCOMPARE(Access::refreshTimer(w), MainWindow::NoTimer);
+    QVERIFY(!Access::monitorWindow(w) || !Access::monitorWindow(w)->isVisible());
+}
+
+// "Error Log" clicked again right after the first one's "There is no reply",
+// with every answer 800 ms late: the second never answers the first one's
+// late challenge with a digest the device refuses.
+void TestLateLogins::logDownloadAfterNoReply()
+{
+    QVERIFY(writeSettings({}));
+    EmulatorProcess emu;
+    QVERIFY2(emu.start({deviceText()}), qPrintable(emu.errorString()));
+    MainWindow w;
+    QVERIFY(connectDevice(w));
+    Monitor *m = openMonitor(w, 360);
+    QVERIFY(m);
+    QVERIFY(command(emu, QStringLiteral("lossy 127.0.0.2 * seed=1 delay=800-800")));
+    for (int i = 0; i < 2; ++i) {
+        QTest::mouseClick(button(*m, "pushButtonEL"), Qt::LeftButton);
+        QCOMPARE(errorText(m->errorDialog()), noReplyText());
+        m->errorDialog()->hide();
+    }
+    QTest::qWait(1500);
+    QCOMPARE(deviceStatus(emu, "wrongCount"), 0);
+    QCOMPARE(deviceStatus(emu, "errorLogCount"), 0);
 }
 
 QTEST_MAIN(TestLateLogins)

@@ -62,16 +62,6 @@ private:
     QTimer m_timer;
 };
 
-int deviceStatus(EmulatorProcess &emu, const char *key)
-{
-    return emu.status(deviceText()).value(QLatin1String(key)).toInt();
-}
-
-bool deviceBlocked(EmulatorProcess &emu)
-{
-    return emu.status(deviceText()).value(QStringLiteral("blocked")).toBool();
-}
-
 // Waits ms, noting whether the wrong-password message showed meanwhile.
 bool waitNotingRefusal(const MainWindow &w, int ms)
 {
