@@ -13,5 +13,5 @@ cmake --build "$build" -j"$(nproc)"
 "$top/tools/format-check.sh"
 mkdir -p "$build/xdg-runtime" && chmod 700 "$build/xdg-runtime"
 # The `long` label (seeded runs of many minutes) is run by hand:
-# ctest --test-dir build-test -L long -j4
+# ctest --test-dir build-test -L long -j163   (all at once: they mostly wait)
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -LE long
