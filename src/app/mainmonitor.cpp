@@ -1,6 +1,6 @@
 // Live monitoring ("&Monitor" and its refresh) and background logging: the
-// password, the monitor logins over the window's link, and what the window
-// does with each outcome.
+// first login, the monitor window and the log file, and what the window
+// shows of each tick the session (monitorsession.h) runs.
 #include <QSpinBox>
 
 #include <cstring>
@@ -12,8 +12,6 @@
 #include "dialogs/messageerr.h"
 #include "dialogs/outcometexts.h"
 #include "dialogs/password.h"
-#include "exchange/monitorops.h"
-#include "link/addresstext.h"
 #include "link/devicepacket.h"
 #include "link/settingsrecord.h"
 #include "monitor/core/monitorlog.h"
@@ -23,38 +21,9 @@
 
 namespace
 {
-// Refreshes in a row that may fail without a word; the next failure ends
-// live monitoring with a message.
-constexpr int SilentRefreshMisses = 3;
-
 const unsigned char *bytesOf(const QByteArray &buffer)
 {
     return reinterpret_cast<const unsigned char *>(buffer.constData());
-}
-
-// Whether the device answered a monitor login at all, for the session's
-// hold (what it made of the digest goes into the link's record).
-void noteAnswer(MonitorSession &session, std::uint32_t device, const exch::Outcome &outcome)
-{
-    switch (outcome.status) {
-    case exch::Status::Done:
-        session.answered(device);
-        break;
-    case exch::Status::NoReply:
-        // A record cut short is an answer; silence is not.
-        if (outcome.data.isEmpty())
-            session.unanswered(device);
-        else
-            session.answered(device);
-        break;
-    case exch::Status::NotDevice:
-        break;
-    case exch::Status::Blocked:
-    case exch::Status::Refused:
-    case exch::Status::WrongPassword:
-        session.answered(device);
-        break;
-    }
 }
 } // namespace
 
@@ -145,27 +114,6 @@ bool MainWindow::maySendPassword()
     return OutcomeTexts::maySendPassword(this, *mainLink);
 }
 
-void MainWindow::stopBeforeLock(bool refresh, std::uint32_t device)
-{
-    if (mainLink->digests().lastRefused(device)) {
-        if (refresh) {
-            monitorPasswordRefused();
-            return;
-        }
-        m_monitor->forgetPassword();
-        OutcomeTexts::showWrongPassword(mainError);
-    } else {
-        OutcomeTexts::show(mainError, OutcomeTexts::passwordsUnanswered(), OutcomeTexts::failureColour());
-    }
-    if (refresh) {
-        m_monitor->stopRefresh();
-        liveMonitoringStopped();
-    } else {
-        // Until the preferences start it again.
-        m_monitor->stopBackground();
-    }
-}
-
 void MainWindow::createMonitorSession()
 {
     MonitorSession::Window window;
@@ -175,17 +123,24 @@ void MainWindow::createMonitorSession()
     window.waitingLate = [this]() {
         return m_lateWait > 0;
     };
-    window.tick = [this](MonitorSession::Tick tick) {
-        if (tick == MonitorSession::Tick::Refresh)
-            refreshTick();
-        else
-            backgroundTick();
+    window.watchedDevice = [this]() -> std::optional<std::uint32_t> {
+        if (!monitorWindow || monitorWindow->isHidden())
+            return std::nullopt;
+        return monitoredIP;
     };
-    window.heldLogin = [this](MonitorSession::Tick tick) {
-        if (tick == MonitorSession::Tick::Refresh)
-            refreshTick();
-        else
-            backgroundLogin();
+    window.currentDevice = [this]() {
+        return currentIP;
+    };
+    window.askPassword = [this]() -> std::optional<QString> {
+        Password password(this, QStringLiteral("pas"), true);
+        const BusyGuard busy(this);
+        if (password.exec() != 1)
+            return std::nullopt;
+        devicePassword = password.GetPassword();
+        return devicePassword;
+    };
+    window.report = [this](const MonitorSession::Report &report) {
+        monitorReport(report);
     };
     m_monitor = new MonitorSession(*mainLink, window, this);
 }
@@ -197,7 +152,7 @@ void MainWindow::showUnexpectedReply()
 
 void MainWindow::ShowMonitor()
 {
-    m_monitor->setRefreshMisses(0);
+    m_monitor->resetRefreshMisses();
     replayStopped();
     stopPacketTimersButUpload();
     m_monitor->stopRefresh();
@@ -220,9 +175,7 @@ void MainWindow::ShowMonitor()
     // Closing either window meanwhile ends the command: the user no longer wants to watch.
     if (!waitOutLateAnswers(this, *mainLink, packet::MonitorPort, monitorWindow))
         return;
-    m_monitor->setPassword(devicePassword);
-    const exch::Outcome outcome = exch::monitorFirstRecord(*mainLink, devicePassword);
-    noteAnswer(*m_monitor, currentIP, outcome);
+    const exch::Outcome outcome = m_monitor->firstRecord(currentIP, devicePassword);
     switch (outcome.status) {
     case exch::Status::Done:
         break;
@@ -230,7 +183,6 @@ void MainWindow::ShowMonitor()
         if (monitorWindow)
             monitorWindow->hide();
         devicePassword.clear();
-        m_monitor->forgetPassword();
         openRecovery(outcome.data);
         return;
     case exch::Status::WrongPassword:
@@ -264,90 +216,6 @@ void MainWindow::ShowMonitor()
     m_monitor->startRefresh(refreshSeconds * 1000);
 }
 
-void MainWindow::refreshTick()
-{
-    if (!monitorWindow || monitorWindow->isHidden()) {
-        m_monitor->stopRefresh();
-        return;
-    }
-    // The device of this session, whatever has become the current device since.
-    const std::uint32_t device = monitoredIP;
-    const MonitorSession::Login login = m_monitor->mayLogIn(MonitorSession::Tick::Refresh, device);
-    if (login == MonitorSession::Login::Held)
-        return;
-    // No password left (refused elsewhere, or the device reported itself
-    // blocked): the refresh ends without a login.
-    if (!m_monitor->hasPassword()) {
-        m_monitor->stopRefresh();
-        liveMonitoringStopped();
-        return;
-    }
-    // No digest that could be the device's third wrong one in a row.
-    const QString password = m_monitor->password();
-    if (!m_digests->maySend(device)) {
-        stopBeforeLock(true, device);
-        return;
-    }
-    mainLink->setDestination(device);
-    const exch::Outcome outcome = exch::monitorRefreshSample(*mainLink, password, m_monitor->refreshMisses(),
-                                                             login == MonitorSession::Login::Wary);
-    // A challenge that may be an earlier login's: the device answers, and
-    // the refresh runs again once nothing late can come.
-    if (outcome.status == exch::Status::NoReply && packet::isMessage(outcome.data, packet::LoginChallenge)) {
-        m_monitor->holdAfterChallenge(device);
-        return;
-    }
-    // A refusal is believed: no login answers a challenge while an earlier
-    // login's answer may still come, so no refusal can be of a stale one.
-    if (outcome.status == exch::Status::WrongPassword) {
-        monitorPasswordRefused();
-        return;
-    }
-    noteAnswer(*m_monitor, device, outcome);
-    switch (outcome.status) {
-    case exch::Status::Done:
-        m_monitor->setRefreshMisses(0);
-        storeRecord(outcome.data, device);
-        monitorWindow->showmon(bytesOf(monitorBuffer), refreshSeconds, password);
-        // A changed interval takes effect from here on, for the ticks and
-        // for the rates of the records they bring.
-        m_monitor->stopRefresh();
-        if (monitorWindow && !monitorWindow->isHidden()) {
-            refreshSeconds = spinBoxRefr->value();
-            m_monitor->startRefresh(refreshSeconds * 1000);
-        }
-        return;
-    case exch::Status::Blocked: {
-        StopPacketTimers();
-        devicePassword.clear();
-        m_monitor->forgetPassword();
-        if (openRecovery(outcome.data))
-            m_monitor->stopRefresh();
-        else
-            stopAllTimers();
-        deleteMonitorWindow();
-        return;
-    }
-    case exch::Status::WrongPassword:
-    case exch::Status::NoReply:
-    case exch::Status::Refused:
-    case exch::Status::NotDevice:
-        break;
-    }
-    // No record this time. A silent device past the silent misses has made
-    // the link give up already (all timers stopped, message shown); a device
-    // that keeps answering with something else ends the same way.
-    const int misses = m_monitor->refreshMisses() + 1;
-    m_monitor->setRefreshMisses(misses);
-    if (m_monitor->refreshTimer() == NoTimer || misses <= SilentRefreshMisses)
-        return;
-    stopAllTimers();
-    if (outcome.status == exch::Status::Refused)
-        showUnexpectedReply();
-    else
-        showNoReply();
-}
-
 void MainWindow::CloseMon()
 {
     m_monitor->stopRefresh();
@@ -360,80 +228,80 @@ void MainWindow::TimerUpdate()
     m_monitor->startRefresh(refreshSeconds * 1000);
 }
 
-void MainWindow::backgroundTick()
+void MainWindow::monitorReport(const MonitorSession::Report &report)
 {
-    // Nothing protected goes to a broadcast address: logging waits until a
-    // single device is the current one.
-    if (!isDeviceAddress(currentIP))
+    using Result = MonitorSession::Result;
+    const bool refresh = report.tick == MonitorSession::Tick::Refresh;
+    switch (report.result) {
+    case Result::Record:
+        storeRecord(report.data, report.device);
+        if (refresh)
+            showRefreshRecord();
+        else
+            logBackgroundRecord();
         return;
-    // Not even a prompt for a password that could not be sent.
-    if (!m_digests->maySend(currentIP)) {
-        stopBeforeLock(false, currentIP);
-        return;
-    }
-    bool accepted = true;
-    if (!m_monitor->hasPassword()) {
-        m_monitor->stopBackground();
-        Password password(this, QStringLiteral("pas"), true);
-        BusyGuard busy(this);
-        accepted = password.exec() == 1;
-        if (accepted) {
-            devicePassword = password.GetPassword();
-            m_monitor->setPassword(devicePassword);
-        }
-    }
-    m_monitor->startBackground(settings.backgroundIntervalMs());
-    if (accepted)
-        backgroundLogin();
-}
-
-void MainWindow::backgroundLogin()
-{
-    const std::uint32_t device = currentIP;
-    if (!isDeviceAddress(device) || !m_monitor->hasPassword())
-        return;
-    // As the refresh: no login while an earlier one's answer may still come.
-    if (m_monitor->mayLogIn(MonitorSession::Tick::Background, device) == MonitorSession::Login::Held)
-        return;
-    const QString password = m_monitor->password();
-    if (!m_digests->maySend(device)) {
-        stopBeforeLock(false, device);
-        return;
-    }
-    mainLink->setDestination(device);
-    const exch::Outcome outcome = exch::monitorBackgroundSample(*mainLink, password);
-    if (outcome.status == exch::Status::WrongPassword) {
+    case Result::Refused:
         monitorPasswordRefused();
         return;
-    }
-    noteAnswer(*m_monitor, device, outcome);
-    switch (outcome.status) {
-    case exch::Status::Done:
-    case exch::Status::WrongPassword:
-        break;
-    case exch::Status::Blocked:
-        if (monitorWindow) {
-            m_monitor->stopRefresh();
-            deleteMonitorWindow();
-        }
+    case Result::StoppedRefused:
+        if (refresh)
+            monitorPasswordRefused();
+        else
+            OutcomeTexts::showWrongPassword(mainError);
+        return;
+    case Result::StoppedUnanswered:
+        OutcomeTexts::show(mainError, OutcomeTexts::passwordsUnanswered(), OutcomeTexts::failureColour());
+        if (refresh)
+            liveMonitoringStopped();
+        return;
+    case Result::NoPassword:
+        liveMonitoringStopped();
+        return;
+    case Result::Blocked:
         devicePassword.clear();
-        m_monitor->forgetPassword();
-        StopPacketTimers();
-        openRecovery(outcome.data);
+        if (refresh) {
+            if (openRecovery(report.data))
+                m_monitor->stopRefresh();
+            else
+                stopAllTimers();
+            deleteMonitorWindow();
+        } else {
+            if (monitorWindow)
+                deleteMonitorWindow();
+            openRecovery(report.data);
+        }
         return;
-    case exch::Status::NoReply:
-        // Silence has been reported by the link; a record cut short has not.
-        if (!outcome.data.isEmpty())
+    case Result::NoReply:
+    case Result::UnexpectedReply:
+        // A refresh that gives up ends everything that runs, as a silent
+        // device does; a background record cut short is only said.
+        if (refresh)
+            stopAllTimers();
+        if (report.result == Result::NoReply)
             showNoReply();
-        return;
-    case exch::Status::Refused:
-        showUnexpectedReply();
-        return;
-    case exch::Status::NotDevice:
+        else
+            showUnexpectedReply();
         return;
     }
+}
 
-    storeRecord(outcome.data, device);
+void MainWindow::showRefreshRecord()
+{
+    if (!monitorWindow)
+        return;
+    monitorWindow->showmon(bytesOf(monitorBuffer), refreshSeconds, m_monitor->password());
+    // A changed interval takes effect from here on, for the ticks and for
+    // the rates of the records they bring.
+    if (monitorWindow && !monitorWindow->isHidden()) {
+        refreshSeconds = spinBoxRefr->value();
+        m_monitor->startRefresh(refreshSeconds * 1000);
+    } else {
+        m_monitor->stopRefresh();
+    }
+}
+
+void MainWindow::logBackgroundRecord()
+{
     const QString log = monitorLogPath();
     QString error;
     // Like the window's records, each one names its device in bytes 124..127.

@@ -85,15 +85,12 @@ void MainWindow::destroy()
 
 void MainWindow::stopTimer(int &id)
 {
-    if (id != NoTimer)
-        killTimer(id);
-    id = NoTimer;
+    timerid::stop(*this, id);
 }
 
 void MainWindow::restartTimer(int &id, int ms)
 {
-    stopTimer(id);
-    id = startTimer(ms);
+    timerid::restart(*this, id, ms);
 }
 
 void MainWindow::stopAllTimers()

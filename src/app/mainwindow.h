@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/monitorsession.h"
+#include "app/timerid.h"
 #include "exchange/devicelink.h"
 #include "exchange/devicesearch.h"
 #include "exchange/digestrecord.h"
@@ -26,7 +28,6 @@ class FirmwareUpload;
 class MessageErr;
 class IPtable;
 class Monitor;
-class MonitorSession;
 
 // The tool's main window: the device table, the device commands, and the
 // mapping of each device operation's outcome to the window's dialogs and
@@ -37,7 +38,7 @@ class MainWindow : public QDialog
 {
     Q_OBJECT
 public:
-    static constexpr int NoTimer = -10;
+    static constexpr int NoTimer = timerid::NoTimer;
 
     explicit MainWindow(QWidget *parent = nullptr, const QString &name = QString(), bool modal = false,
                         Qt::WindowFlags flags = {});
@@ -163,11 +164,7 @@ private:
 
     void defaultsRescanTick();
     void newIPRescanTick();
-    void backgroundTick();
-    // The background tick's login, after its password and timer (mainmonitor.cpp).
-    void backgroundLogin();
     void replayTick();
-    void refreshTick();
     void configReplyTick();
     // -- Configuration read (mainconfigure.cpp) --
     // What the window does with a read's outcome, on either path.
@@ -212,10 +209,11 @@ private:
     // digest could lock the device and the user does not want it sent
     // (mainLink then points at the current device).
     bool maySendPassword();
-    // A tick ends before a digest that could lock the device: it stops,
-    // and the user is told why.
-    void stopBeforeLock(bool refresh, std::uint32_t device);
     void createMonitorSession();
+    // What the window shows of a tick of the refresh or background logging.
+    void monitorReport(const MonitorSession::Report &report);
+    void showRefreshRecord();
+    void logBackgroundRecord();
     // Reads the replay record at offset into the monitor buffer's first 128
     // bytes; on failure tells the user and leaves the buffer as it was.
     bool readReplayRecord(qint64 offset);
