@@ -48,16 +48,18 @@ bool plainReads(DeviceLink &link, const StepPlan &plan, QByteArray *reply)
     for (int i = 0; i <= plan.retries; ++i) {
         if (i > 0) {
             if (link.socketFailed())
-                return false;
+                break;
             link.wait(plan.retryWait);
         }
         if (link.readDatagram(reply))
             return true;
     }
-    return link.takePassedOver(reply);
+    return link.endLoginStep(reply);
 }
 
-// One step: the request, its waits and its reads.
+// One step: the request, its waits and its reads. A step that ends without
+// its own answer ends through the link's last read (or endLoginStep), which
+// holds the port for late answers.
 bool runStep(DeviceLink::Scope &scope, const StepPlan &plan, std::uint16_t port, const QByteArray &request,
              QByteArray *reply)
 {
@@ -91,10 +93,8 @@ ChallengeStep askChallenge(DeviceLink::Scope &scope, const LoginPlan &plan)
     QByteArray reply;
     StepPlan first = plan.challengeStep;
     first.discardFirst = false;
-    if (!runStep(scope, first, plan.port, packet::makeRequest(plan.request, plan.length), &reply)) {
-        link.expectLateAnswers(LateAnswerMs);
+    if (!runStep(scope, first, plan.port, packet::makeRequest(plan.request, plan.length), &reply))
         return {ChallengeStep::Silent, {}, {}};
-    }
     const ChallengeStep step = classifyChallenge(reply, plan.challenge);
     if (step.kind == ChallengeStep::Challenge)
         scope.skipRepeatsOf(reply);
@@ -132,7 +132,6 @@ bool sendDigest(DeviceLink::Scope &scope, const LoginPlan &plan, const QByteArra
             digests.answeredOtherwise(device);
         return true;
     }
-    link.expectLateAnswers(LateAnswerMs);
     return false;
 }
 

@@ -81,8 +81,9 @@ struct LoginPlan
 // by the verdict step's plan, passing over challenges (a copy, or an answer
 // to an earlier request). False when nothing came.
 //
-// A step whose own answer did not come in time tells the link that it may
-// still come late (DeviceLink::expectLateAnswers).
+// A step whose own answer did not come in time leaves its port held for late
+// answers: the link marks that itself as the step's reads end (see
+// DeviceLink::lateAnswersLeftMs).
 //
 // Every digest and every verdict (also one that answers askChallenge, come
 // late from an earlier login) goes into the link's record of wrong digests

@@ -69,14 +69,15 @@ Outcome probeDevice(DeviceLink &link, std::uint32_t address)
     DeviceLink::Scope scope(link);
     link.setSendLength(packet::MainLength);
     link.discardPending();
+    // A login's challenge step: its challenge, come late, must not answer the
+    // next login on the port (the link holds it), and a verdict of an earlier
+    // login is passed over while the challenge may still come.
+    scope.awaitStep(LoginStep::Challenge);
     link.SendPacket(packet::makeRequest(packet::LoginRequest, packet::MainLength), packet::DevicePort);
     scope.beStrict();
     QByteArray reply;
-    if (!link.receiveOrRetry(&reply, false, 500, true)) {
-        // Its challenge, come late, must not answer the next login on the port.
-        link.expectLateAnswers(LateAnswerMs);
+    if (!link.receiveOrRetry(&reply, false, 500, true))
         return {Status::NoReply, {}};
-    }
     // The probe asks whether a device answers logins there, by the one
     // challenge rule: a challenge cut short is no challenge.
     const ChallengeStep step = classifyChallenge(reply, packet::LoginChallenge);

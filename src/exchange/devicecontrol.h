@@ -27,9 +27,10 @@ Outcome checkOnline(DeviceLink &link, std::uint32_t address);
 // to 200 ms, a strict read without report and, when it found nothing, a
 // wait of up to 500 ms and a read with report. Done with the 16-byte
 // challenge after a LoginChallenge that holds it whole; Refused after any
-// other answer (a DeviceBlocked, or a LoginChallenge cut short, included);
-// NoReply, and the challenge may still come late (the link expects it). The
-// challenge is never answered.
+// other answer (a DeviceBlocked, or a LoginChallenge cut short, included;
+// a verdict of an earlier login only when nothing else came, as for a
+// login's challenge step); NoReply, and the challenge may still come late
+// (the link holds the port). The challenge is never answered.
 Outcome probeDevice(DeviceLink &link, std::uint32_t address);
 
 // Restoring the factory defaults: the login up to the challenge, then the

@@ -39,9 +39,10 @@ enum class ReceiveMode
 };
 constexpr std::uint16_t MissLimit = 50;
 
-// How long after a login that got no answer in time the answer may still
-// come (past the longest delay seen from devices on a busy link). A login
-// that ends without its answer tells the link so (expectLateAnswers).
+// How long after a login step that got no answer in time the answer may
+// still come (past the longest delay seen from devices on a busy link). The
+// link holds the step's port for that long itself (DeviceLink's hold for
+// late answers).
 constexpr int LateAnswerMs = 2000;
 
 // The step of a login that the exchange is at. An answer that belongs to
@@ -161,14 +162,24 @@ public:
     void keepLateReply(const QByteArray &reply);
     void clearLastReply();
 
-    // Until ms from now, answers to the link's last request (to its port),
-    // which got none in time, may still come. An exchange that would ask that
-    // port again starts only after that: its answer could not be told from
-    // theirs (a stale challenge makes a digest the device refuses).
-    void expectLateAnswers(int ms);
+    // The hold for late answers: for LateAnswerMs after a login step's
+    // request (to its port) ended without its own answer, that answer may
+    // still come. A login that would ask that port again starts only after
+    // that: its answer could not be told from theirs (a stale challenge
+    // makes a digest the device refuses). The link marks the hold itself, in
+    // holdForLateAnswers, when a login step (Scope::awaitStep) ends without
+    // its answer: its last read finds nothing (receiveLast, receiveOrRetry,
+    // endLoginStep), or an answer to another step is taken in its place
+    // (takePassedOver); and when the exchange says the answer it took may
+    // not be its own (answerMayBeStale). Reads outside a login step never
+    // hold a port.
+    //
     // May a login start on this port now? How long until no late answer
     // from that port is due any more (0: none is, the login may start).
     int lateAnswersLeftMs(std::uint16_t port) const;
+    // The login step took an answer that may be an earlier request's (the
+    // exchange cannot tell it from its own): its own may still come.
+    void answerMayBeStale();
 
     // Sends the first sendLength bytes of request (zero-padded) to the
     // destination. Returns the bytes sent, or -1 when the send failed; a
@@ -213,20 +224,20 @@ public:
     // ReceivePacket as the last read of a login step: when it finds nothing
     // but the step's reads passed over an answer to another step (see
     // takePassedOver), that answer is the reply and the no-reply rule does
-    // not apply: the device is there and answering.
+    // not apply: the device is there and answering. When it finds nothing
+    // at all, the step's port is held for late answers (after the no-reply
+    // rule has run).
     bool receiveLast(QByteArray *out, bool report);
 
     // ReceivePacket; when it found nothing: strict mode, a wait of
     // retryWait ms and receiveLast. The retry every exchange makes.
     bool receiveOrRetry(QByteArray *out, bool firstReport, int retryWait, bool retryReport);
 
-    // While a challenge is awaited, the reads pass over verdicts and log
-    // pages (answers to an earlier login) so that the challenge wins when it
-    // comes; the first of them is kept. Once the step's reads have found
-    // nothing else, this hands it over (false when there is none): the
-    // exchange acts on it as on a first answer that is no challenge. The
-    // step's own answer has not come and may still: the link expects it late.
-    bool takePassedOver(QByteArray *out);
+    // The end of a login step whose reads (readDatagram, the exchange's own
+    // waits) found nothing: the answer to another step passed over, if any,
+    // into out (true), else false. Either way the step's own answer has not
+    // come and may still: its port is held for late answers.
+    bool endLoginStep(QByteArray *out);
 
     // One whole datagram from the destination, if one is waiting, without
     // the no-reply rule: missCount, the mode and lastReply stay as they are.
@@ -278,6 +289,17 @@ private:
     // Keeps the first answer to another step that a challenge step passes over.
     void notePassedOver(const char *data, qint64 size);
     bool receive(QByteArray *out, bool report, bool last);
+    // While a challenge is awaited, the reads pass over verdicts and log
+    // pages (answers to an earlier login) so that the challenge wins when it
+    // comes; the first of them is kept. Once the step's reads have found
+    // nothing else, this hands it over (false when there is none): the
+    // exchange acts on it as on a first answer that is no challenge. The
+    // step's own answer has not come and may still: its port is held.
+    bool takePassedOver(QByteArray *out);
+    // The one place that holds a port for late answers: the port of the
+    // last request, for LateAnswerMs, while a login step is awaited (an
+    // exchange outside one asks for nothing a login could mistake).
+    void holdForLateAnswers();
     void noteRequestPort(std::uint16_t port) { m_replyPort = port; }
 
     DeviceSocket *m_socket = nullptr;
@@ -295,7 +317,8 @@ private:
     QByteArray m_readBuffer;
     QByteArray m_lastReply;
     int m_lastInterface = 0;
-    // Per port of the request that went unanswered: until when (QDeadlineTimer's clock, ms).
+    // Per port of the login step that went unanswered: until when
+    // (QDeadlineTimer's clock, ms). Written by holdForLateAnswers only.
     std::map<std::uint16_t, qint64> m_lateAnswersUntil;
     std::array<int, exch::PacketSlotCount> m_packetTimers{};
     std::shared_ptr<exch::DigestRecord> m_digests;

@@ -51,7 +51,7 @@ Outcome monitorLogin(DeviceLink &link, const QString &password, const MonitorWai
         return acceptedImageVerdict(step.reply);
     if (w.challengeMayBeStale) {
         // Its own answer may be the one still to come.
-        link.expectLateAnswers(LateAnswerMs);
+        link.answerMayBeStale();
         return {Status::NoReply, step.reply};
     }
 

@@ -30,7 +30,7 @@ namespace exch
 // Each reads in a scope of its own on the link: it starts tolerant with no
 // misses, whatever the exchange before it did, and leaves nothing behind. A
 // login whose answer did not come in time leaves the link a hold for it
-// (DeviceLink::expectLateAnswers); its digest and verdict go into the link's
+// (DeviceLink::lateAnswersLeftMs); its digest and verdict go into the link's
 // record of wrong digests (challenge.h).
 
 // "&Monitor": after each request a read and, when it found nothing, strict

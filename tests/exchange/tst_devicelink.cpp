@@ -9,8 +9,13 @@
 #include <memory>
 
 #include "exchange/challenge.h"
+#include "exchange/configtransfer.h"
+#include "exchange/devicecontrol.h"
 #include "exchange/devicelink.h"
 #include "exchange/devicesearch.h"
+#include "exchange/logops.h"
+#include "exchange/monitorops.h"
+#include "exchange/recovery.h"
 #include "exchangefixture.h"
 #include "link/devicepacket.h"
 #include "link/devicesocket.h"
@@ -29,6 +34,51 @@ QByteArray loginRequest()
 QByteArray infoRequest()
 {
     return packet::makeRequest(packet::InfoRequest, packet::MainLength);
+}
+
+// The exchanges whose end may or may not hold a port for late answers.
+enum class Exchange
+{
+    ConfigRead,
+    MonitorLogin,
+    StaleRefresh,
+    Probe,
+    LogDownload,
+    Recovery,
+    OnlineCheck,
+    ConfigReplyTick,
+};
+
+void runExchange(Exchange e, DeviceLink &link)
+{
+    const QString password = QStringLiteral("admin");
+    int silentTicks = 0;
+    switch (e) {
+    case Exchange::ConfigRead:
+        exch::readConfig(link, password);
+        break;
+    case Exchange::MonitorLogin:
+        exch::monitorFirstRecord(link, password);
+        break;
+    case Exchange::StaleRefresh:
+        exch::monitorRefreshSample(link, password, 0, true);
+        break;
+    case Exchange::Probe:
+        exch::probeDevice(link, fixture::Device);
+        break;
+    case Exchange::LogDownload:
+        exch::monitorDownloadLog(link, password, exch::DeviceLog::Error);
+        break;
+    case Exchange::Recovery:
+        exch::sendRecovery(link, fixture::Device, QString());
+        break;
+    case Exchange::OnlineCheck:
+        exch::checkOnline(link, fixture::Device);
+        break;
+    case Exchange::ConfigReplyTick:
+        exch::configReplyTick(link, &silentTicks);
+        break;
+    }
 }
 
 } // namespace
@@ -60,6 +110,8 @@ private slots:
     void failedSendFailsThatSendOnly();
     void receiveWithRetries_data();
     void receiveWithRetries();
+    void lateAnswerHolds_data();
+    void lateAnswerHolds();
 
 private:
     void hook(const QString &rest);
@@ -589,6 +641,52 @@ void TestDeviceLink::receiveWithRetries()
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent.at(0).bytes.size(), packet::EditorLength);
     delete link;
+}
+
+void TestDeviceLink::lateAnswerHolds_data()
+{
+    QTest::addColumn<int>("exchange");
+    QTest::addColumn<QString>("hook");
+    QTest::addColumn<int>("heldPort"); // 0: no port may be held
+    QTest::addColumn<int>("digests");  // LoginResponses the device got: the step reached
+    const int device = packet::DevicePort;
+    const int monitor = packet::MonitorPort;
+    const QString deviceSilent = QStringLiteral("device * drop count=all");
+    QTest::newRow("challenge silent") << int(Exchange::ConfigRead) << deviceSilent << device << 0;
+    QTest::newRow("challenge silent, plain reads")
+        << int(Exchange::LogDownload) << QStringLiteral("monitor * drop count=all") << monitor << 0;
+    QTest::newRow("verdict silent") << int(Exchange::MonitorLogin) << QStringLiteral("monitor 1,0,3 drop") << monitor
+                                    << 1;
+    QTest::newRow("passed-over verdict taken")
+        << int(Exchange::MonitorLogin) << QStringLiteral("monitor 1,0,1 replace 1,0,4") << monitor << 0;
+    QTest::newRow("probe silent") << int(Exchange::Probe) << deviceSilent << device << 0;
+    QTest::newRow("stale monitor challenge") << int(Exchange::StaleRefresh) << QString() << monitor << 0;
+    QTest::newRow("recovery silent") << int(Exchange::Recovery) << deviceSilent << 0 << 0;
+    QTest::newRow("on-line check silent") << int(Exchange::OnlineCheck) << deviceSilent << 0 << 0;
+    QTest::newRow("configuration reply tick silent") << int(Exchange::ConfigReplyTick) << deviceSilent << 0 << 0;
+}
+
+// Only a login step that ended without its own answer holds its port, and
+// only that port; whatever else reads nothing holds none.
+void TestDeviceLink::lateAnswerHolds()
+{
+    QFETCH(int, exchange);
+    QFETCH(QString, hook);
+    QFETCH(int, heldPort);
+    QFETCH(int, digests);
+    if (!hook.isEmpty())
+        this->hook(hook);
+    DeviceLink link;
+    link.setDestination(fixture::Device);
+    runExchange(Exchange(exchange), link);
+    for (const std::uint16_t port : {packet::DevicePort, packet::MonitorPort, packet::FirmwarePort}) {
+        const int left = link.lateAnswersLeftMs(port);
+        if (port == heldPort)
+            QVERIFY2(left > 0 && left <= exch::LateAnswerMs, qPrintable(QStringLiteral("%1 ms left").arg(left)));
+        else
+            QVERIFY2(left == 0, qPrintable(QStringLiteral("port %1 held for %2 ms").arg(port).arg(left)));
+    }
+    QCOMPARE(m_emu->requests(1, 3).size(), digests);
 }
 
 QTEST_GUILESS_MAIN(TestDeviceLink)
