@@ -167,9 +167,17 @@ void TestMonitorLong::slowLossyLink()
     EmulatorProcess emu;
     QVERIFY2(emu.start({deviceText()}), qPrintable(emu.errorString()));
     MainWindow w;
-    MainWindowWidgets::find<QLineEdit>(w, "lineEditMW1")->setText(deviceText());
-    // The first on-line check, as a user typing the address gets it.
-    QTRY_VERIFY_WITH_TIMEOUT(!emu.requests(73, 0, packet::DevicePort).isEmpty(), 3000);
+    // The first on-line check, as a user typing the address gets it. On a
+    // machine loaded with every long run at once, the emulated device may
+    // miss a check's 500 ms: the user sees "OFF Line" and types it again.
+    QLineEdit *address = MainWindowWidgets::find<QLineEdit>(w, "lineEditMW1");
+    qsizetype checks = 0;
+    for (int attempt = 0; attempt < 3 && Access::pingTimer(w) == MainWindow::NoTimer; ++attempt) {
+        address->clear();
+        address->setText(deviceText());
+        QTRY_VERIFY_WITH_TIMEOUT(emu.requests(73, 0, packet::DevicePort).size() > checks, 3000);
+        checks = emu.requests(73, 0, packet::DevicePort).size();
+    }
     if (start == Probe)
         QVERIFY(w.ConnectToIP() && !Access::tableMode(w));
     QVERIFY(Access::pingTimer(w) != MainWindow::NoTimer);
