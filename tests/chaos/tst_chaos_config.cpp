@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "chaostable.h"
+#include "chaosfixture.h"
 #include "config/core/configfields.h"
 #include "exchange/configtransfer.h"
 #include "exchange/devicelink.h"
@@ -52,11 +52,10 @@ QByteArray editorPart(QByteArray image)
 }
 } // namespace
 
-class TestChaosConfig : public QObject
+class TestChaosConfig : public chaos::Program
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void table_data();
     void table();
 
@@ -65,11 +64,6 @@ private:
     void write(Bench &bench, const Row &row);
     void recovery(Bench &bench, const Row &row);
 };
-
-void TestChaosConfig::initTestCase()
-{
-    QVERIFY2(broadcastRouteIsLoopback(), "run through tests/netns-run.sh: the broadcast must stay on loopback");
-}
 
 void TestChaosConfig::table_data()
 {
@@ -98,7 +92,7 @@ void TestChaosConfig::table()
 void TestChaosConfig::read(Bench &bench, const Row &row)
 {
     QVERIFY(bench.arm(row, ReadSteps, Port));
-    const int errors = bench.status().value(QStringLiteral("errorLogCount")).toInt();
+    const chaos::Login login(ReadSteps, bench.status());
     const QByteArray image = bench.image();
     QCOMPARE(image.size(), packet::ImageSize);
     DeviceLink link;
@@ -124,30 +118,23 @@ void TestChaosConfig::read(Bench &bench, const Row &row)
                  qPrintable(chaos::explain(run, o, QStringLiteral("packet slot 3 left running"))));
         QVERIFY2(run.took <= chaos::budget(ReadWaits + ticks * LateTickWaits),
                  qPrintable(chaos::explain(run, o, QStringLiteral("too slow (%1 late ticks)").arg(ticks))));
-        if (run.sent(ReadSteps.at(1)))
-            QVERIFY2(run.of(ReadSteps.at(0)).value(0).carried(QStringLiteral("1,0,2"), 19),
-                     qPrintable(chaos::explain(run, o, QStringLiteral("a digest without a challenge"))));
-        QVERIFY2(bench.status().value(QStringLiteral("errorLogCount")).toInt() == errors,
-                 qPrintable(chaos::explain(run, o, QStringLiteral("the device was sent a wrong digest"))));
+        const QString broken = login.broken(run, o, bench.status());
+        QVERIFY2(broken.isEmpty(), qPrintable(chaos::explain(run, o, broken)));
         switch (o.status) {
         case Status::Done: // the editor opens with this image
             QVERIFY2(o.data == image || chaos::corruptedInto(run.requests, QStringLiteral("1,0,6")),
                      qPrintable(chaos::explain(run, o, QStringLiteral("an image the device does not hold"))));
-            break;
-        case Status::WrongPassword:
-        case Status::Blocked:
-            QVERIFY2(chaos::loginVerdictSaid(run, o.status),
-                     qPrintable(chaos::explain(run, o, QStringLiteral("a verdict the device never said"))));
             break;
         case Status::Refused: // no challenge, or the late path's unrelated datagram: no message
             QVERIFY2(
                 !chaos::copiedChallenge(run, o.data),
                 qPrintable(chaos::explain(run, o, QStringLiteral("a copy of the challenge taken for the verdict"))));
             break;
-        case Status::NoReply: // "There is no reply from tarv device."
-            break;
+        case Status::NoReply:       // "There is no reply from tarv device."
+        case Status::WrongPassword: // the login's verdicts: checked above
+        case Status::Blocked:
         case Status::NotDevice:
-            QFAIL(qPrintable(chaos::explain(run, o, QStringLiteral("the device is one"))));
+            break;
         }
     }
 }
@@ -156,7 +143,7 @@ void TestChaosConfig::write(Bench &bench, const Row &row)
 {
     QVERIFY(bench.arm(row, WriteSteps, Port));
     const QJsonObject start = bench.status();
-    const int errors = start.value(QStringLiteral("errorLogCount")).toInt();
+    const chaos::Login login(WriteSteps, start);
     const PasswordBlock block = makePasswordBlock(chaos::password(), start.value(QStringLiteral("serial")).toString());
     std::unique_ptr<DeviceLink> link(DeviceLink::forEditor(nullptr));
     link->setDestination(chaos::Device);
@@ -173,11 +160,8 @@ void TestChaosConfig::write(Bench &bench, const Row &row)
         chaos::end(bench, &run);
         const QJsonObject after = bench.status();
         QVERIFY2(run.took <= chaos::budget(WriteWaits), qPrintable(chaos::explain(run, o, QStringLiteral("too slow"))));
-        if (run.sent(WriteSteps.at(1)))
-            QVERIFY2(run.of(WriteSteps.at(0)).value(0).carried(QStringLiteral("1,0,2"), 19),
-                     qPrintable(chaos::explain(run, o, QStringLiteral("the image went out without a challenge"))));
-        QVERIFY2(after.value(QStringLiteral("errorLogCount")).toInt() == errors,
-                 qPrintable(chaos::explain(run, o, QStringLiteral("the device was sent a wrong digest"))));
+        const QString broken = login.broken(run, o, after);
+        QVERIFY2(broken.isEmpty(), qPrintable(chaos::explain(run, o, broken)));
         QVERIFY2(after.value(QStringLiteral("password")).toString() == chaos::password(),
                  qPrintable(chaos::explain(run, o, QStringLiteral("the device took another password"))));
         switch (o.status) {
@@ -187,16 +171,12 @@ void TestChaosConfig::write(Bench &bench, const Row &row)
             QVERIFY2(editorPart(bench.image()) == editorPart(image),
                      qPrintable(chaos::explain(run, o, QStringLiteral("the device holds another image"))));
             break;
-        case Status::WrongPassword:
+        case Status::Refused:       // "New configuration wasn't accepted."
+        case Status::NoReply:       // "There is no reply from tarv device."
+        case Status::WrongPassword: // the login's verdicts: checked above
         case Status::Blocked:
-            QVERIFY2(chaos::loginVerdictSaid(run, o.status),
-                     qPrintable(chaos::explain(run, o, QStringLiteral("a verdict the device never said"))));
-            break;
-        case Status::Refused: // "New configuration wasn't accepted."
-        case Status::NoReply: // "There is no reply from tarv device."
-            break;
         case Status::NotDevice:
-            QFAIL(qPrintable(chaos::explain(run, o, QStringLiteral("the device is one"))));
+            break;
         }
     }
 }
@@ -223,10 +203,7 @@ void TestChaosConfig::recovery(Bench &bench, const Row &row)
                  qPrintable(chaos::explain(run, o, QStringLiteral("too slow"))));
         switch (o.status) {
         case Status::Done: // "Tarv device is now unblocked."
-            QVERIFY2(right &&
-                         after.value(QStringLiteral("recoveries")).toInt() ==
-                             blocked.value(QStringLiteral("recoveries")).toInt() + 1 &&
-                         !after.value(QStringLiteral("blocked")).toBool(),
+            QVERIFY2(right && chaos::unblocked(blocked, after),
                      qPrintable(chaos::explain(run, o, QStringLiteral("unblocked reported, still blocked"))));
             break;
         case Status::Refused: // RecoveryRefused: "You entered wrong recovery seqvence."; else nothing

@@ -8,7 +8,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "chaostable.h"
+#include "chaosfixture.h"
 #include "exchange/devicelink.h"
 #include "exchange/firmwarefile.h"
 #include "exchange/firmwareops.h"
@@ -66,7 +66,7 @@ Pumped pumped(const Run &run)
 }
 } // namespace
 
-class TestChaosFirmware : public QObject
+class TestChaosFirmware : public chaos::Program
 {
     Q_OBJECT
 private slots:
@@ -80,7 +80,7 @@ private:
 
 void TestChaosFirmware::initTestCase()
 {
-    QVERIFY2(broadcastRouteIsLoopback(), "run through tests/netns-run.sh: the broadcast must stay on loopback");
+    chaos::Program::initTestCase();
     QString message;
     QVERIFY2(readFirmwareFile(fwfixture::makeFile(PayloadLength), QStringLiteral("chaos.bin"), &m_file, &message),
              qPrintable(message));
@@ -103,7 +103,7 @@ void TestChaosFirmware::table()
     Bench bench;
     QVERIFY(bench.start());
     QVERIFY(bench.arm(row, Steps, Port));
-    const int errors = bench.status().value(QStringLiteral("errorLogCount")).toInt();
+    const chaos::Login login(LoginSteps, bench.status());
     QByteArray payload;
     for (int k = 0; k < m_file.packetCount(); ++k)
         payload += m_file.packetData(k);
@@ -141,11 +141,8 @@ void TestChaosFirmware::table()
         QVERIFY2(slowestTick <= chaos::budget(TickWaits),
                  qPrintable(chaos::explain(run, o, QStringLiteral("a tick of %1 ms").arg(slowestTick))));
         QVERIFY2(!o.ok() || exch::pumpEnded(step), qPrintable(chaos::explain(run, o, pumpText)));
-        if (run.sent(LoginSteps.at(1)))
-            QVERIFY2(run.of(LoginSteps.at(0)).value(0).carried(QStringLiteral("1,0,2"), 19),
-                     qPrintable(chaos::explain(run, o, QStringLiteral("a digest without a challenge"))));
-        QVERIFY2(after.value(QStringLiteral("errorLogCount")).toInt() == errors,
-                 qPrintable(chaos::explain(run, o, QStringLiteral("the device was sent a wrong digest"))));
+        const QString broken = login.broken(run, o, after);
+        QVERIFY2(broken.isEmpty(), qPrintable(chaos::explain(run, o, broken)));
 
         switch (o.status) {
         case Status::Done: // the pump starts, on the device's verdict only
@@ -153,19 +150,15 @@ void TestChaosFirmware::table()
                 !chaos::copiedChallenge(run, o.data),
                 qPrintable(chaos::explain(run, o, QStringLiteral("a copy of the challenge taken for the verdict"))));
             break;
-        case Status::WrongPassword:
-        case Status::Blocked:
-            QVERIFY2(chaos::loginVerdictSaid(run, o.status),
-                     qPrintable(chaos::explain(run, o, QStringLiteral("a verdict the device never said"))));
-            break;
         case Status::Refused: // "Tarv device refused the login."; the device takes any model here
             QVERIFY2(!exch::isFirmwareRefused(o.data),
                      qPrintable(chaos::explain(run, o, QStringLiteral("a refusal the device never said"))));
             break;
-        case Status::NoReply: // the no-reply message
-            break;
+        case Status::NoReply:       // the no-reply message
+        case Status::WrongPassword: // the login's verdicts: checked above
+        case Status::Blocked:
         case Status::NotDevice:
-            QFAIL(qPrintable(chaos::explain(run, o, QStringLiteral("the device is one"))));
+            break;
         }
         if (!o.ok())
             continue;

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "chaostable.h"
+#include "chaosfixture.h"
 #include "exchange/devicelink.h"
 #include "exchange/logops.h"
 #include "link/devicepacket.h"
@@ -53,19 +53,13 @@ bool entryIsTheDevices(const exch::LogDownload &d, int k)
 
 } // namespace
 
-class TestChaosLogs : public QObject
+class TestChaosLogs : public chaos::Program
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void table_data();
     void table();
 };
-
-void TestChaosLogs::initTestCase()
-{
-    QVERIFY2(broadcastRouteIsLoopback(), "run through tests/netns-run.sh: the broadcast must stay on loopback");
-}
 
 void TestChaosLogs::table_data()
 {
@@ -91,7 +85,7 @@ void TestChaosLogs::table()
                              .arg(1000 + k)
                              .arg(entryText(k))));
     QVERIFY(bench.arm(row, steps, Port));
-    const int errors = bench.status().value(QStringLiteral("errorLogCount")).toInt();
+    const chaos::Login login(steps, bench.status(), QStringLiteral("2,0,2"));
 
     std::unique_ptr<DeviceLink> link(editor ? DeviceLink::forEditor(nullptr) : DeviceLink::forMonitor(nullptr));
     link->setDestination(chaos::Device);
@@ -103,11 +97,8 @@ void TestChaosLogs::table()
         const exch::Outcome &o = d.outcome;
         QVERIFY2(run.took <= chaos::budget(editor ? EditorWaits : MonitorSuccessWaits),
                  qPrintable(chaos::explain(run, o, QStringLiteral("too slow"))));
-        if (run.sent(steps.at(1)))
-            QVERIFY2(run.of(steps.at(0)).value(0).carried(QStringLiteral("2,0,2"), 19),
-                     qPrintable(chaos::explain(run, o, QStringLiteral("a page asked for without a challenge"))));
-        QVERIFY2(bench.status().value(QStringLiteral("errorLogCount")).toInt() == errors,
-                 qPrintable(chaos::explain(run, o, QStringLiteral("the device was sent a wrong digest"))));
+        const QString broken = login.broken(run, o, bench.status());
+        QVERIFY2(broken.isEmpty(), qPrintable(chaos::explain(run, o, broken)));
         switch (o.status) {
         case Status::Done: {
             // The viewer opens: every entry it shows is the device's.
@@ -121,18 +112,15 @@ void TestChaosLogs::table()
                          qPrintable(chaos::explain(run, o, QStringLiteral("a second page that did not come"))));
             break;
         }
-        case Status::WrongPassword:
+        case Status::WrongPassword: // the login's verdicts: checked above
         case Status::Blocked:
-            QVERIFY2(chaos::loginVerdictSaid(run, o.status),
-                     qPrintable(chaos::explain(run, o, QStringLiteral("a verdict the device never said"))));
+        case Status::NotDevice:
             break;
         case Status::Refused: // no viewer; "Tarv device sent an unexpected reply."
         case Status::NoReply: // the no-reply text, no viewer
             QVERIFY2(d.firstPage == QByteArray(d.firstPage.size(), '\0'),
                      qPrintable(chaos::explain(run, o, QStringLiteral("a page kept from a failed download"))));
             break;
-        case Status::NotDevice:
-            QFAIL(qPrintable(chaos::explain(run, o, QStringLiteral("the device is one"))));
         }
     }
 }

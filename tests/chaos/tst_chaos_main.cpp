@@ -7,7 +7,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "chaostable.h"
+#include "chaosfixture.h"
 #include "exchange/devicecontrol.h"
 #include "exchange/devicelink.h"
 #include "exchange/devicesearch.h"
@@ -38,11 +38,10 @@ constexpr qint64 RecoveryWaits = 200 + 1000;
 
 } // namespace
 
-class TestChaosMain : public QObject
+class TestChaosMain : public chaos::Program
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void table_data();
     void table();
 
@@ -52,11 +51,6 @@ private:
     void defaults(Bench &bench, const Row &row);
     void recovery(Bench &bench, const Row &row);
 };
-
-void TestChaosMain::initTestCase()
-{
-    QVERIFY2(broadcastRouteIsLoopback(), "run through tests/netns-run.sh: the broadcast must stay on loopback");
-}
 
 void TestChaosMain::table_data()
 {
@@ -149,7 +143,7 @@ void TestChaosMain::probe(Bench &bench, const Row &row)
 void TestChaosMain::defaults(Bench &bench, const Row &row)
 {
     QVERIFY(bench.arm(row, DefaultsSteps, Port));
-    const int errors = bench.status().value(QStringLiteral("errorLogCount")).toInt();
+    const chaos::Login login(DefaultsSteps, bench.status());
     DeviceLink link;
     for (int i = 0; i < Runs; ++i) {
         const int before = bench.status().value(QStringLiteral("defaultsDone")).toInt();
@@ -159,21 +153,16 @@ void TestChaosMain::defaults(Bench &bench, const Row &row)
         const QJsonObject after = bench.status();
         QVERIFY2(run.took <= chaos::budget(DefaultsWaits),
                  qPrintable(chaos::explain(run, o, QStringLiteral("too slow"))));
-        // The digest goes out only after a whole challenge from the device.
-        if (run.sent(DefaultsSteps.at(1)))
-            QVERIFY2(run.of(DefaultsSteps.at(0)).value(0).carried(QStringLiteral("1,0,2"), 19),
-                     qPrintable(chaos::explain(run, o, QStringLiteral("a digest without a challenge"))));
-        QVERIFY2(after.value(QStringLiteral("errorLogCount")).toInt() == errors,
-                 qPrintable(chaos::explain(run, o, QStringLiteral("the device was sent a wrong digest"))));
+        const QString broken = login.broken(run, o, after);
+        QVERIFY2(broken.isEmpty(), qPrintable(chaos::explain(run, o, broken)));
         switch (o.status) {
         case Status::Done:
             QVERIFY2(after.value(QStringLiteral("defaultsDone")).toInt() == before + 1,
                      qPrintable(chaos::explain(run, o, QStringLiteral("defaults reported, not restored"))));
             break;
-        case Status::WrongPassword:
+        case Status::WrongPassword: // the login's verdicts: checked above
         case Status::Blocked:
-            QVERIFY2(chaos::loginVerdictSaid(run, o.status),
-                     qPrintable(chaos::explain(run, o, QStringLiteral("a verdict the device never said"))));
+        case Status::NotDevice:
             break;
         case Status::Refused:   // "Error: Default values can't  be set."
         case Status::NoReply: { // the same message
@@ -188,8 +177,6 @@ void TestChaosMain::defaults(Bench &bench, const Row &row)
                                                                           "reported as failed"))));
             break;
         }
-        case Status::NotDevice:
-            QFAIL(qPrintable(chaos::explain(run, o, QStringLiteral("the device is one"))));
         }
     }
 }
@@ -216,10 +203,7 @@ void TestChaosMain::recovery(Bench &bench, const Row &row)
                  qPrintable(chaos::explain(run, o, QStringLiteral("too slow"))));
         switch (o.status) {
         case Status::Done: // "Tarv device is now unblocked."
-            QVERIFY2(right &&
-                         after.value(QStringLiteral("recoveries")).toInt() ==
-                             blocked.value(QStringLiteral("recoveries")).toInt() + 1 &&
-                         !after.value(QStringLiteral("blocked")).toBool(),
+            QVERIFY2(right && chaos::unblocked(blocked, after),
                      qPrintable(chaos::explain(run, o, QStringLiteral("unblocked reported, still blocked"))));
             break;
         case Status::WrongPassword: // "You entered wrong recovery seqvence."

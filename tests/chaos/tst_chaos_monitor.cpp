@@ -6,7 +6,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "chaostable.h"
+#include "chaosfixture.h"
 #include "exchange/devicelink.h"
 #include "exchange/monitorops.h"
 #include "link/devicepacket.h"
@@ -39,19 +39,13 @@ const QByteArray Mark = QByteArray::fromHex("c4a05f0e11223344556677889900aabb");
 
 } // namespace
 
-class TestChaosMonitor : public QObject
+class TestChaosMonitor : public chaos::Program
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void table_data();
     void table();
 };
-
-void TestChaosMonitor::initTestCase()
-{
-    QVERIFY2(broadcastRouteIsLoopback(), "run through tests/netns-run.sh: the broadcast must stay on loopback");
-}
 
 void TestChaosMonitor::table_data()
 {
@@ -74,7 +68,7 @@ void TestChaosMonitor::table()
                          .arg(QString::fromLatin1(Mark.toHex()))));
     QVERIFY(bench.arm(row, LoginSteps, Port));
     const QJsonObject start = bench.status();
-    const int errors = start.value(QStringLiteral("errorLogCount")).toInt();
+    const chaos::Login login(LoginSteps, start);
     const QString serial = start.value(QStringLiteral("serial")).toString();
 
     DeviceLink link;
@@ -104,11 +98,8 @@ void TestChaosMonitor::table()
         chaos::end(bench, &run);
         const QJsonObject after = bench.status();
         QVERIFY2(run.took <= chaos::budget(waits), qPrintable(chaos::explain(run, o, QStringLiteral("too slow"))));
-        if (run.sent(LoginSteps.at(1)))
-            QVERIFY2(run.of(LoginSteps.at(0)).value(0).carried(QStringLiteral("1,0,2"), 19),
-                     qPrintable(chaos::explain(run, o, QStringLiteral("a digest without a challenge"))));
-        QVERIFY2(after.value(QStringLiteral("errorLogCount")).toInt() == errors,
-                 qPrintable(chaos::explain(run, o, QStringLiteral("the device was sent a wrong digest"))));
+        const QString broken = login.broken(run, o, after);
+        QVERIFY2(broken.isEmpty(), qPrintable(chaos::explain(run, o, broken)));
         switch (o.status) {
         case Status::Done: {
             // Shown (or logged) only when it is the record the device just gave.
@@ -120,10 +111,9 @@ void TestChaosMonitor::table()
                      qPrintable(chaos::explain(run, o, QStringLiteral("a record of no sample"))));
             break;
         }
-        case Status::WrongPassword:
+        case Status::WrongPassword: // the login's verdicts: checked above
         case Status::Blocked:
-            QVERIFY2(chaos::loginVerdictSaid(run, o.status),
-                     qPrintable(chaos::explain(run, o, QStringLiteral("a verdict the device never said"))));
+        case Status::NotDevice:
             break;
         case Status::NoReply: // the no-reply message, or a refresh tick counted
             // A record cut short is reported by the window itself.
@@ -136,8 +126,6 @@ void TestChaosMonitor::table()
                 !chaos::copiedChallenge(run, o.data),
                 qPrintable(chaos::explain(run, o, QStringLiteral("a copy of the challenge taken for the verdict"))));
             break;
-        case Status::NotDevice:
-            QFAIL(qPrintable(chaos::explain(run, o, QStringLiteral("the device is one"))));
         }
     }
 }

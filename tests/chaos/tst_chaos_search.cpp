@@ -5,7 +5,7 @@
 #include <QJsonObject>
 #include <QtTest>
 
-#include "chaostable.h"
+#include "chaosfixture.h"
 #include "exchange/devicecontrol.h"
 #include "exchange/devicelink.h"
 #include "exchange/devicesearch.h"
@@ -74,19 +74,13 @@ QString wrongRow(const exch::SearchResult &found, const Truth &device)
 }
 } // namespace
 
-class TestChaosSearch : public QObject
+class TestChaosSearch : public chaos::Program
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void table_data();
     void table();
 };
-
-void TestChaosSearch::initTestCase()
-{
-    QVERIFY2(broadcastRouteIsLoopback(), "run through tests/netns-run.sh: the broadcast must stay on loopback");
-}
 
 void TestChaosSearch::table_data()
 {

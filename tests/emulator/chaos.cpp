@@ -1,6 +1,7 @@
 #include "chaos.h"
 
 #include "emulatorbytes.h"
+#include "rulelist.h"
 
 #include <algorithm>
 
@@ -135,19 +136,7 @@ QString ChaosRules::add(const Target &target, const QStringList &options, bool a
 
 QString ChaosRules::remove(const QString &what)
 {
-    if (what == QLatin1String("all")) {
-        m_rules.clear();
-        return QStringLiteral("ok");
-    }
-    bool ok = false;
-    const int id = what.toInt(&ok);
-    for (int i = 0; ok && i < m_rules.size(); ++i) {
-        if (m_rules.at(i).id == id) {
-            m_rules.removeAt(i);
-            return QStringLiteral("ok");
-        }
-    }
-    return QStringLiteral("error no chaos rule %1").arg(what);
+    return removeRule(&m_rules, what, "chaos");
 }
 
 QString ChaosRules::stats(const QString &what) const

@@ -359,6 +359,21 @@ EmulatedDevice::Reply EmulatedDevice::wrongReply()
     return Reply{frame(1, 4)};
 }
 
+std::optional<EmulatedDevice::Reply> EmulatedDevice::refusal(Slot slot, const QByteArray &request,
+                                                             const QHostAddress &from, const QString &what,
+                                                             bool logSuccess)
+{
+    switch (checkDigest(slot, request, from, what, logSuccess)) {
+    case Verdict::Blocked:
+        return blockedReply();
+    case Verdict::Wrong:
+        return wrongReply();
+    case Verdict::Accepted:
+        break;
+    }
+    return std::nullopt;
+}
+
 EmulatedDevice::Reply EmulatedDevice::deviceInfo() const
 {
     QByteArray b(51, '\0');
@@ -379,28 +394,16 @@ EmulatedDevice::Reply EmulatedDevice::deviceInfo() const
 
 std::optional<EmulatedDevice::Reply> EmulatedDevice::configRead(const QByteArray &request, const QHostAddress &from)
 {
-    switch (checkDigest(DeviceLoginSlot, request, from, QStringLiteral("Configuration"), true)) {
-    case Verdict::Blocked:
-        return blockedReply();
-    case Verdict::Wrong:
-        return wrongReply();
-    case Verdict::Accepted:
-        break;
-    }
+    if (std::optional<Reply> refused = refusal(DeviceLoginSlot, request, from, QStringLiteral("Configuration"), true))
+        return refused;
     ++m_configReads;
     return Reply{frame(1, 6) + m_image};
 }
 
 std::optional<EmulatedDevice::Reply> EmulatedDevice::defaults(const QByteArray &request, const QHostAddress &from)
 {
-    switch (checkDigest(DeviceLoginSlot, request, from, QStringLiteral("Defaults"), true)) {
-    case Verdict::Blocked:
-        return blockedReply();
-    case Verdict::Wrong:
-        return wrongReply();
-    case Verdict::Accepted:
-        break;
-    }
+    if (std::optional<Reply> refused = refusal(DeviceLoginSlot, request, from, QStringLiteral("Defaults"), true))
+        return refused;
     ++m_defaultsDone;
     resetToDefaults();
     restart();
@@ -423,14 +426,9 @@ void EmulatedDevice::resetToDefaults()
 
 std::optional<EmulatedDevice::Reply> EmulatedDevice::configWrite(const QByteArray &request, const QHostAddress &from)
 {
-    switch (checkDigest(DeviceLoginSlot, request, from, QStringLiteral("Configuration write"), true)) {
-    case Verdict::Blocked:
-        return blockedReply();
-    case Verdict::Wrong:
-        return wrongReply();
-    case Verdict::Accepted:
-        break;
-    }
+    if (std::optional<Reply> refused =
+            refusal(DeviceLoginSlot, request, from, QStringLiteral("Configuration write"), true))
+        return refused;
     // The device takes the bytes the editor owns (0..1097) and keeps its own.
     m_image.replace(0, 1098, request.mid(19, 1098));
     applyOwnedBytes(m_image, m_facts);
@@ -460,14 +458,8 @@ EmulatedDevice::Reply EmulatedDevice::recovery(const QByteArray &request, QStrin
 
 std::optional<EmulatedDevice::Reply> EmulatedDevice::monitorLogin(const QByteArray &request, const QHostAddress &from)
 {
-    switch (checkDigest(MonitorLoginSlot, request, from, QStringLiteral("Monitor"), true)) {
-    case Verdict::Blocked:
-        return blockedReply();
-    case Verdict::Wrong:
-        return wrongReply();
-    case Verdict::Accepted:
-        break;
-    }
+    if (std::optional<Reply> refused = refusal(MonitorLoginSlot, request, from, QStringLiteral("Monitor"), true))
+        return refused;
     ++m_samples;
     QByteArray record = monitorRecord(m_facts, uptime(), m_samples);
     auto overlay = [&record](const QList<QPair<int, QByteArray>> &patches) {
@@ -485,14 +477,8 @@ std::optional<EmulatedDevice::Reply> EmulatedDevice::logPage(const QByteArray &r
 {
     const auto sub = static_cast<quint8>(request.at(2));
     const bool errorLog = (sub & 0x7F) == 12;
-    switch (checkDigest(MonitorLogSlot, request, from, QStringLiteral("Log"), false)) {
-    case Verdict::Blocked:
-        return blockedReply();
-    case Verdict::Wrong:
-        return wrongReply();
-    case Verdict::Accepted:
-        break;
-    }
+    if (std::optional<Reply> refused = refusal(MonitorLogSlot, request, from, QStringLiteral("Log"), false))
+        return refused;
     const QList<LogEntry> &log = errorLog ? m_errorLog : m_successLog;
     const int count = m_logCount[errorLog ? 0 : 1] >= 0 ? m_logCount[errorLog ? 0 : 1] : int(log.size());
     QByteArray page(LogPageMinimal, '\0');
@@ -512,14 +498,8 @@ std::optional<EmulatedDevice::Reply> EmulatedDevice::logPage(const QByteArray &r
 std::optional<EmulatedDevice::Reply> EmulatedDevice::firmwareLogin(const QByteArray &request, const QHostAddress &from,
                                                                    QString *note)
 {
-    switch (checkDigest(FirmwareLoginSlot, request, from, QStringLiteral("Firmware"), true)) {
-    case Verdict::Blocked:
-        return blockedReply();
-    case Verdict::Wrong:
-        return wrongReply();
-    case Verdict::Accepted:
-        break;
-    }
+    if (std::optional<Reply> refused = refusal(FirmwareLoginSlot, request, from, QStringLiteral("Firmware"), true))
+        return refused;
     QByteArray reply = frame(1, 3);
     if (m_model >= 0 && static_cast<quint8>(request.at(19)) != m_model) {
         *note = QStringLiteral("firmware for another model");

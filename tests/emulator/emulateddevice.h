@@ -119,6 +119,10 @@ private:
     void block();
     Reply blockedReply() const;
     static Reply wrongReply();
+    // The digest checked: the blocked or the wrong-password reply, or none
+    // when the digest was accepted.
+    std::optional<Reply> refusal(Slot slot, const QByteArray &request, const QHostAddress &from, const QString &what,
+                                 bool logSuccess);
     Reply deviceInfo() const;
     std::optional<Reply> configRead(const QByteArray &request, const QHostAddress &from);
     std::optional<Reply> defaults(const QByteArray &request, const QHostAddress &from);

@@ -1,5 +1,7 @@
 #include "lossy.h"
 
+#include "rulelist.h"
+
 #include <algorithm>
 
 namespace emu
@@ -92,19 +94,7 @@ QString LossyRules::add(const void *device, int port, const QStringList &options
 
 QString LossyRules::remove(const QString &what)
 {
-    if (what == QLatin1String("all")) {
-        m_rules.clear();
-        return QStringLiteral("ok");
-    }
-    bool ok = false;
-    const int id = what.toInt(&ok);
-    for (int i = 0; ok && i < m_rules.size(); ++i) {
-        if (m_rules.at(i).id == id) {
-            m_rules.removeAt(i);
-            return QStringLiteral("ok");
-        }
-    }
-    return QStringLiteral("error no lossy rule %1").arg(what);
+    return removeRule(&m_rules, what, "lossy");
 }
 
 QString LossyRules::stats(const QString &what) const

@@ -13,7 +13,6 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
-#include "dialogs/preferences.h"
 #include "monitor_wire/monitorwirefixture.h"
 #include "support/dialogwatch.h"
 
@@ -59,11 +58,6 @@ QStringList lossyRules(quint32 seed, int in, int out, int minMs, int maxMs, int 
         rules << head.arg(seed + 2 + quint32(k)) +
                      QStringLiteral("faults=delay delay=%1 rate=%2").arg(minMs + k * step).arg(100 / (delays - k));
     return rules;
-}
-
-void acceptPreferences()
-{
-    whenShown<Preferences>(QStringLiteral("setdialog"), [](Preferences *p) { p->pushButtonSE2->click(); });
 }
 } // namespace
 

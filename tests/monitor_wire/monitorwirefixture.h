@@ -16,8 +16,10 @@
 #include <cstdint>
 
 #include "app/mainwindow.h"
+#include "dialogs/badpasw.h"
 #include "dialogs/messageerr.h"
 #include "dialogs/password.h"
+#include "dialogs/preferences.h"
 #include "emulator/client/emulatorprocess.h"
 #include "link/settingsrecord.h"
 #include "monitor/core/monitorlog.h"
@@ -77,6 +79,21 @@ inline bool command(EmulatorProcess &emu, const QString &line)
 inline void cancelPassword()
 {
     whenShown<Password>(QStringLiteral("pas"), [](Password *p) { p->pushButtonPaswCan->click(); });
+}
+
+// "&Cancel" in the recovery dialog when it shows; `shown` notes that it did.
+inline void cancelRecovery(bool *shown)
+{
+    whenShown<BadPasw>(QStringLiteral("badpass"), [shown](BadPasw *d) {
+        *shown = true;
+        d->pushButtonRW2->click();
+    });
+}
+
+// The preferences, when they show, accepted as they stand.
+inline void acceptPreferences()
+{
+    whenShown<Preferences>(QStringLiteral("setdialog"), [](Preferences *p) { p->pushButtonSE2->click(); });
 }
 
 inline void chooseLog(const QString &path)

@@ -11,7 +11,6 @@
 
 #include "dialogs/badpasw.h"
 #include "dialogs/infomessage.h"
-#include "dialogs/preferences.h"
 #include "exchange/monitorops.h"
 #include "firmware/firmwarefixture.h"
 #include "monitorwirefixture.h"
@@ -21,11 +20,6 @@ using namespace wire;
 
 namespace
 {
-void acceptPreferences()
-{
-    whenShown<Preferences>(QStringLiteral("setdialog"), [](Preferences *p) { p->pushButtonSE2->click(); });
-}
-
 // Answers every dialog of the commands and ticks as a user would: each
 // password dialog with `password`, each question with yes, the firmware
 // file dialog with `file`; a recovery dialog is cancelled (and counted).

@@ -12,7 +12,6 @@
 #include "dialogs/badpasw.h"
 #include "dialogs/infomessage.h"
 #include "dialogs/iptable.h"
-#include "dialogs/preferences.h"
 #include "monitor/core/ratemeter.h"
 #include "monitorwirefixture.h"
 #include "support/dialogwatch.h"
@@ -44,11 +43,6 @@ QByteArray syntheticLog(int records)
 QString tcpIn(const Monitor &m)
 {
     return label(m, "textLabelMTPI");
-}
-
-void acceptPreferences()
-{
-    whenShown<Preferences>(QStringLiteral("setdialog"), [](Preferences *p) { p->pushButtonSE2->click(); });
 }
 
 bool replayButtons(MainWindow &w, bool prev, bool autoOn, bool next)
@@ -348,10 +342,7 @@ void TestMonitorWire::showMonitorOutcomes()
 
     bool recoveryShown = false;
     if (recovery)
-        whenShown<BadPasw>(QStringLiteral("badpass"), [&recoveryShown](BadPasw *d) {
-            recoveryShown = true;
-            d->pushButtonRW2->click();
-        });
+        cancelRecovery(&recoveryShown);
     if (password.isEmpty())
         cancelPassword();
     else
@@ -421,10 +412,7 @@ void TestMonitorWire::refreshEnds()
         QVERIFY(w.ConnectToIP());
     bool recoveryShown = false;
     if (recovery)
-        whenShown<BadPasw>(QStringLiteral("badpass"), [&recoveryShown](BadPasw *d) {
-            recoveryShown = true;
-            d->pushButtonRW2->click();
-        });
+        cancelRecovery(&recoveryShown);
 
     // Three failed refreshes in a row pass without a word.
     int mostMisses = 0;

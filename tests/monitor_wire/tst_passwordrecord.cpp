@@ -14,7 +14,6 @@
 #include "dialogs/badpasw.h"
 #include "dialogs/infomessage.h"
 #include "dialogs/log.h"
-#include "dialogs/preferences.h"
 #include "firmware/firmwarefixture.h"
 #include "monitorwirefixture.h"
 #include "support/dialogwatch.h"
@@ -383,7 +382,7 @@ void TestPasswordRecord::tickStopsBeforeThird()
     if (refresh) {
         QVERIFY(openMonitor(w, 1));
     } else {
-        whenShown<Preferences>(QStringLiteral("setdialog"), [](Preferences *p) { p->pushButtonSE2->click(); });
+        acceptPreferences();
         w.Settings();
     }
     QTRY_VERIFY_WITH_TIMEOUT(deviceStatus(emu, "monitorSamples") >= 2, 8000);

@@ -62,6 +62,20 @@ QStringList listed(const MainWindowWidgets &ui)
     return addresses;
 }
 
+// Searches, and chooses the device listed on `net`: its row, or -1 when the
+// search did not list all four devices or none on `net`.
+int searchAndChoose(MainWindow &w, const MainWindowWidgets &ui, const QString &net)
+{
+    w.Scan();
+    const QStringList found = listed(ui);
+    const int row = found.size() == 4 ? rowOnNet(ui, net) : -1;
+    if (row < 0)
+        qWarning("the search listed %s", qPrintable(found.join(QStringLiteral(", "))));
+    else
+        ui.MainTable->setCurrentCell(row, 1);
+    return row;
+}
+
 bool rescanPending(MainWindow &w)
 {
     return Access::link(w).packetTimerRunning(exch::PacketSlot::NewAddressRescan);
@@ -125,6 +139,11 @@ private:
     // the whole request for `address`, to 255.255.255.255 on the device port.
     void verifyHeard(const QList<int> &before, int device, const QString &address, int handlers) const;
     void verifyNoneHeard(const QList<int> &before, int except) const;
+    // The change to `target` of the two devices behind tca3, the chosen
+    // ones: the user agrees to the question that counts them, both move and
+    // the search that follows lists both there.
+    void verifyBothBehindTca3Move(MainWindow &w, const MainWindowWidgets &ui, const QList<int> &before,
+                                  const QString &target) const;
     // The address the device of record `device` has now (the last change it took).
     QString placeOf(int device, const QString &start) const;
 
@@ -194,6 +213,22 @@ void TestChangeAddress::verifyNoneHeard(const QList<int> &before, int except) co
                 qPrintable(QStringLiteral("a device behind another link heard the request (%1)").arg(m_records.at(i))));
 }
 
+void TestChangeAddress::verifyBothBehindTca3Move(MainWindow &w, const MainWindowWidgets &ui, const QList<int> &before,
+                                                 const QString &target) const
+{
+    answerChangeWith(target);
+    QString question;
+    whenShown<InfoMessage>(QStringLiteral("infomess"), [&](InfoMessage *q) {
+        question = q->textLabel6->text();
+        q->pushButtonInf1->click();
+    });
+    QVERIFY(w.IPchan());
+    QVERIFY2(question.contains(QLatin1String("listed 2 Tarv devices")), qPrintable(question));
+    QTRY_VERIFY_WITH_TIMEOUT(listed(ui).count(target) == 2, 20000);
+    verifyHeard(before, 2, target, 2);
+    verifyNoneHeard(before, 2);
+}
+
 QString TestChangeAddress::placeOf(int device, const QString &start) const
 {
     QString place = start;
@@ -225,11 +260,8 @@ void TestChangeAddress::chosenDeviceMovesAlone()
     MainWindow w;
     const MainWindowWidgets ui(w);
     w.show();
-    w.Scan();
-    QCOMPARE(listed(ui).size(), 4);
-    const int row = rowOnNet(ui, net);
+    const int row = searchAndChoose(w, ui, net);
     QVERIFY(row >= 0);
-    ui.MainTable->setCurrentCell(row, 1);
     const QString target = otherPlace(ui.cell(row, 1));
 
     const QList<int> before = changeCounts();
@@ -277,25 +309,12 @@ void TestChangeAddress::twoDevicesOnTheLinkAreAskedForAndBothMove()
     MainWindow w;
     const MainWindowWidgets ui(w);
     w.show();
-    w.Scan();
-    QCOMPARE(listed(ui).size(), 4);
-    const int row = rowOnNet(ui, QStringLiteral("10.202.3"));
+    const int row = searchAndChoose(w, ui, QStringLiteral("10.202.3"));
     QVERIFY(row >= 0);
-    ui.MainTable->setCurrentCell(row, 1);
     const QString target = otherPlace(ui.cell(row, 1));
 
     const QList<int> before = changeCounts();
-    answerChangeWith(target);
-    QString question;
-    whenShown<InfoMessage>(QStringLiteral("infomess"), [&](InfoMessage *q) {
-        question = q->textLabel6->text();
-        q->pushButtonInf1->click();
-    });
-    QVERIFY(w.IPchan());
-    QVERIFY2(question.contains(QLatin1String("listed 2 Tarv devices")), qPrintable(question));
-    QTRY_VERIFY_WITH_TIMEOUT(listed(ui).count(target) == 2, 20000);
-    verifyHeard(before, 2, target, 2);
-    verifyNoneHeard(before, 2);
+    verifyBothBehindTca3Move(w, ui, before, target);
 }
 
 void TestChangeAddress::goneLinkSendsNothing_data()
@@ -316,11 +335,8 @@ void TestChangeAddress::goneLinkSendsNothing()
     MainWindow w;
     const MainWindowWidgets ui(w);
     w.show();
-    w.Scan();
-    QCOMPARE(listed(ui).size(), 4);
-    const int row = rowOnNet(ui, QStringLiteral("10.202.3"));
+    const int row = searchAndChoose(w, ui, QStringLiteral("10.202.3"));
     QVERIFY(row >= 0);
-    ui.MainTable->setCurrentCell(row, 1);
     const QString device = ui.cell(row, 1);
     const QByteArray oldAddress = Access::currentIPBytes(w);
 
@@ -363,11 +379,8 @@ void TestChangeAddress::linkMadeAgainCarriesTheRequest()
     MainWindow w;
     const MainWindowWidgets ui(w);
     w.show();
-    w.Scan();
-    QCOMPARE(listed(ui).size(), 4);
-    const int row = rowOnNet(ui, QStringLiteral("10.202.3"));
+    const int row = searchAndChoose(w, ui, QStringLiteral("10.202.3"));
     QVERIFY(row >= 0);
-    ui.MainTable->setCurrentCell(row, 1);
     const QString target = otherPlace(ui.cell(row, 1));
 
     const QList<int> before = changeCounts();
@@ -378,17 +391,7 @@ void TestChangeAddress::linkMadeAgainCarriesTheRequest()
     QVERIFY(m_removable.index() != oldIndex);
     QTRY_VERIFY_WITH_TIMEOUT(m_removable.running(), 5000);
 
-    answerChangeWith(target);
-    QString question;
-    whenShown<InfoMessage>(QStringLiteral("infomess"), [&](InfoMessage *q) {
-        question = q->textLabel6->text();
-        q->pushButtonInf1->click();
-    });
-    QVERIFY(w.IPchan());
-    QVERIFY2(question.contains(QLatin1String("listed 2 Tarv devices")), qPrintable(question));
-    QTRY_VERIFY_WITH_TIMEOUT(listed(ui).count(target) == 2, 20000);
-    verifyHeard(before, 2, target, 2);
-    verifyNoneHeard(before, 2);
+    verifyBothBehindTca3Move(w, ui, before, target);
 }
 
 void TestChangeAddress::requestThatCannotLeaveIsReported()
