@@ -40,7 +40,6 @@ bool MainWindow::DafaultSet()
     }
     if (!maySendPassword())
         return false;
-    const exch::DigestRecord::Allowance once(*m_digests, currentIP);
     // A running upload ends now, and says where it stopped: the device
     // restarts after the defaults, and the rest of the upload would go into
     // its restart. Not before: Default cancelled sends nothing.
@@ -50,6 +49,7 @@ bool MainWindow::DafaultSet()
     // A window closed meanwhile takes the command with it: no reset then.
     if (!waitOutLateAnswers(this, *mainLink, packet::DevicePort))
         return false;
+    const exch::DigestRecord::Allowance once(*m_digests, currentIP);
     const exch::Outcome outcome = exch::restoreDefaults(*mainLink, currentIP, devicePassword);
     switch (outcome.status) {
     case exch::Status::Done: {

@@ -37,9 +37,9 @@ bool MainWindow::ReadConfig()
     // change of address leaves it on the broadcast address).
     if (!maySendPassword())
         return false;
-    const exch::DigestRecord::Allowance once(*m_digests, currentIP);
     if (!waitOutLateAnswers(this, *mainLink, packet::DevicePort))
         return false;
+    const exch::DigestRecord::Allowance once(*m_digests, currentIP);
     const exch::ConfigRead read = exch::readConfig(*mainLink, devicePassword);
     // Pending: something unrelated came first; the slot's ticks take the answer.
     if (read.pending)

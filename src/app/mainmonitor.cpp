@@ -170,11 +170,11 @@ void MainWindow::ShowMonitor()
     }
     if (!maySendPassword())
         return;
-    const exch::DigestRecord::Allowance once(*m_digests, currentIP);
     StopPacketTimers();
     // Closing either window meanwhile ends the command: the user no longer wants to watch.
     if (!waitOutLateAnswers(this, *mainLink, packet::MonitorPort, monitorWindow))
         return;
+    const exch::DigestRecord::Allowance once(*m_digests, currentIP);
     const exch::Outcome outcome = m_monitor->firstRecord(currentIP, devicePassword);
     switch (outcome.status) {
     case exch::Status::Done:

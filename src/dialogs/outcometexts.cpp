@@ -94,10 +94,7 @@ bool OutcomeTexts::maySendPassword(QWidget *parent, DeviceLink &link)
     question.showText(tr("Tarv device may have refused the last two passwords. A third wrong password locks it, and "
                          "unlocking needs its recovery sequence. Send this password?"),
                       refusalColour());
-    if (question.exec() != 1)
-        return false;
-    link.digests().allowNext(device);
-    return true;
+    return question.exec() == 1;
 }
 
 QString OutcomeTexts::passwordsUnanswered()

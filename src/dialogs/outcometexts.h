@@ -74,7 +74,8 @@ public:
     // Before a login the user starts on link (its destination the device):
     // when its digest could be the device's third wrong one in a row, the
     // question "risk" asks whether to send it, "&No" first. True when the
-    // login may go on; on "&Yes" the link may send that one digest.
+    // login may go on: it holds the yes (DigestRecord::Allowance) from
+    // after its waits, just before its digest may go.
     static bool maySendPassword(QWidget *parent, DeviceLink &link);
     // Why monitoring or logging stopped without sending the password again:
     // the answers to the last two were lost, and the device may have

@@ -19,7 +19,7 @@ constexpr int DeviceLockDigests = 3;
 //
 // The login path (challenge.h) feeds it every digest and every verdict, and
 // sends no digest that could be the third wrong one unless the user said yes
-// to it (allowNext). One record is shared by every link that logs in to the
+// to it (Allowance). One record is shared by every link that logs in to the
 // same devices: the main window owns it and hands it to the links it lends
 // a device to (the editor's, the monitor window's).
 class DigestRecord
@@ -32,14 +32,6 @@ public:
     // The last digest counted was refused (else its verdict never came).
     bool lastRefused(std::uint32_t device) const { return m_devices.value(device).lastRefused; }
 
-    // The user said yes: the next digest to the device goes even if it may
-    // lock it. The yes holds for the login in hand only (see Allowance).
-    void allowNext(std::uint32_t device) { m_devices[device].allowed = true; }
-    void withdrawAllowance(std::uint32_t device)
-    {
-        if (m_devices.contains(device))
-            m_devices[device].allowed = false;
-    }
     // Asked before every digest: false when it could lock the device and the
     // user has not said yes to it.
     bool maySend(std::uint32_t device) const;
@@ -61,13 +53,18 @@ public:
     // a log page.
     static bool acceptsDigest(const QByteArray &reply);
 
-    // Held by a login the user started, for as long as it runs: a yes that
-    // its digest did not use (the challenge never came) ends with it, so no
-    // later login, a tick least of all, sends a digest on it.
+    // The user's yes to a login (asked before it when its digest could lock
+    // the device, OutcomeTexts::maySendPassword), held for as long as the
+    // login runs, from after its waits: no tick that falls in a wait or in
+    // a dialog before can send a digest on it, and a yes that its digest did
+    // not use (the challenge never came) ends with it.
     class Allowance
     {
     public:
-        Allowance(DigestRecord &record, std::uint32_t device) : m_record(record), m_device(device) {}
+        Allowance(DigestRecord &record, std::uint32_t device) : m_record(record), m_device(device)
+        {
+            m_record.allowNext(m_device);
+        }
         ~Allowance() { m_record.withdrawAllowance(m_device); }
         Allowance(const Allowance &) = delete;
         Allowance &operator=(const Allowance &) = delete;
@@ -78,6 +75,15 @@ public:
     };
 
 private:
+    // The user said yes: the next digest to the device goes even if it may
+    // lock it. The yes holds for the login in hand only: see Allowance.
+    void allowNext(std::uint32_t device) { m_devices[device].allowed = true; }
+    void withdrawAllowance(std::uint32_t device)
+    {
+        if (m_devices.contains(device))
+            m_devices[device].allowed = false;
+    }
+
     struct Count
     {
         int inARow = 0;

@@ -18,8 +18,11 @@
 #include "dialogs/infomes2.h"
 #include "dialogs/infomessage.h"
 #include "dialogs/messageerr.h"
+#include "dialogs/outcometexts.h"
 #include "dialogs/password.h"
 #include "dialogs/tarvabout.h"
+#include "exchange/devicelink.h"
+#include "exchange/digestrecord.h"
 #include "support/dialogwatch.h"
 
 namespace
@@ -73,6 +76,8 @@ private slots:
     void passwordExec();
     void infoMes2RichText();
     void tarvAbout();
+    void riskYesHeldByItsLogin_data();
+    void riskYesHeldByItsLogin();
 
 private:
     UnexpectedDialogGuard dialogGuard;
@@ -513,6 +518,52 @@ void TestMessages::tarvAbout()
     QVERIFY(about);
     delete window;
     QVERIFY2(!about, "destroyed with the main window");
+}
+
+void TestMessages::riskYesHeldByItsLogin_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Yes") << true;
+    QTest::newRow("No") << false;
+}
+
+// The question before a digest that could lock the device, and what its
+// answer lets go: the yes belongs to the login that holds it, after its
+// waits for late answers, not to whatever logs in between (a tick of the
+// refresh or of background logging falling in such a wait).
+void TestMessages::riskYesHeldByItsLogin()
+{
+    QFETCH(bool, yes);
+    DeviceLink link;
+    const std::uint32_t device = 0x7F000002;
+    link.setDestination(device);
+    exch::DigestRecord &digests = link.digests();
+    digests.sent(device);
+    digests.sent(device);
+    QVERIFY(!digests.maySend(device));
+
+    auto asked = std::make_shared<int>(0);
+    whenShown<InfoMessage>(QStringLiteral("risk"), [asked, yes](InfoMessage *q) {
+        ++*asked;
+        (yes ? q->pushButtonInf1 : q->pushButtonInf2)->click();
+    });
+    QCOMPARE(OutcomeTexts::maySendPassword(nullptr, link), yes);
+    QCOMPARE(*asked, 1);
+    QVERIFY(!digests.maySend(device));
+    if (!yes)
+        return;
+    {
+        const exch::DigestRecord::Allowance once(digests, device);
+        QVERIFY(digests.maySend(device));
+    }
+    // Unused, it ends with its login.
+    QVERIFY(!digests.maySend(device));
+    // Used, it lets one digest go.
+    {
+        const exch::DigestRecord::Allowance once(digests, device);
+        digests.sent(device);
+        QVERIFY(!digests.maySend(device));
+    }
 }
 
 QTEST_MAIN(TestMessages)
